@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/ApplicationCatalog.h"
+#include "platform/FileViewer.h"
+#include "platform/IdleClock.h"
+#include "platform/SecurityProbe.h"
+#include "platform/SleepWatcher.h"
+#include "platform/TimerSource.h"
+#include "platform/Workspace.h"
+
+#include "LockCore/CommandRunning.h"
+
+#include <memory>
+#include <string>
+
+namespace corvina {
+
+// Everything through which the model reaches the desktop and the disk-image tool. The
+// application passes the Linux implementations; tests pass fakes.
+struct PlatformServices {
+  std::shared_ptr<lockcore::CommandRunning> runner;  // runs the disk-image tool
+  std::string diskImageToolPath;
+  std::unique_ptr<Workspace> workspace;
+  std::unique_ptr<ApplicationCatalog> catalog;
+  std::unique_ptr<IdleClock> idleClock;
+  std::unique_ptr<SleepWatcher> sleepWatcher;
+  std::unique_ptr<FileViewer> fileViewer;
+  std::unique_ptr<TimerSource> timers;
+  std::unique_ptr<SecurityProbe> securityProbe;
+};
+
+}  // namespace corvina

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace corvina {
+
+// Seconds since the last user input of any kind in the session; none when the desktop offers
+// no idle source.
+class IdleClock {
+public:
+  virtual ~IdleClock() = default;
+  virtual QCoro::Task<std::optional<double>> idleSeconds() = 0;
+};
+
+}  // namespace corvina

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+
+namespace corvina {
+
+// The model's fixed waits and its repeating tick, replaceable so tests drive time by hand.
+class TimerSource {
+public:
+  virtual ~TimerSource() = default;
+
+  // Resumes on the main thread after the interval.
+  virtual QCoro::Task<> sleep(std::chrono::milliseconds interval) = 0;
+
+  // Calls back on the main thread every interval, for the life of the source.
+  virtual void startRepeating(std::chrono::milliseconds interval, std::function<void()> callback) = 0;
+};
+
+}  // namespace corvina

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace lockcore {
+
+// Creates the folder and its missing parents with mode 0700; an existing folder keeps its mode.
+// Throws std::system_error.
+void createPrivateDirectories(const std::filesystem::path& folder);
+
+// Replaces the file with the bytes without ever exposing a partial or world-readable file:
+// a temporary file created 0600 in the same folder, written, flushed, renamed over the target,
+// then the folder flushed. On failure the old file is untouched and no temporary file remains.
+// The folder must exist. Throws std::system_error.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace lockcore

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace lockcore {
+
+// Bytes that held a password: overwritten with zeros on wipe() and again when destroyed.
+// Move-only, so no stray copy of the secret is made by accident.
+class SecretBuffer {
+public:
+  SecretBuffer() = default;
+  explicit SecretBuffer(std::size_t capacity);
+  ~SecretBuffer();
+
+  SecretBuffer(SecretBuffer&& other) noexcept;
+  SecretBuffer& operator=(SecretBuffer&& other) noexcept;
+  SecretBuffer(const SecretBuffer&) = delete;
+  SecretBuffer& operator=(const SecretBuffer&) = delete;
+
+  void append(std::string_view bytes);
+  void append(std::uint8_t byte);
+
+  // Overwrites every byte with zero; the size stays.
+  void wipe() noexcept;
+
+  std::span<const std::uint8_t> bytes() const noexcept { return bytes_; }
+  std::size_t size() const noexcept { return bytes_.size(); }
+
+private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Overwrites a string's characters with zeros in a way the optimiser keeps, then empties it.
+void wipeString(std::string& text) noexcept;
+
+}  // namespace lockcore

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lockcore {
+
+// A random (version 4) UUID; written in upper case, read in either case.
+class Uuid {
+public:
+  using Bytes = std::array<std::uint8_t, 16>;
+
+  constexpr Uuid() noexcept = default;
+  constexpr explicit Uuid(const Bytes& bytes) noexcept : bytes_(bytes) {}
+
+  // Draws from the system's secure random source.
+  static Uuid random();
+
+  // The standard 8-4-4-4-12 hexadecimal form; anything else gives no UUID.
+  static std::optional<Uuid> fromString(std::string_view text) noexcept;
+
+  std::string toString() const;
+  const Bytes& bytes() const noexcept { return bytes_; }
+
+  friend auto operator<=>(const Uuid&, const Uuid&) = default;
+
+private:
+  Bytes bytes_{};
+};
+
+}  // namespace lockcore

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+
+namespace lockcore {
+
+// The error of the disk-image vault engine.
+class VaultError : public std::exception {
+public:
+  enum Code { commandFailed, invalidInput, invalidResponse, notEncrypted, alreadyExists, stillAttached };
+
+  explicit VaultError(Code code) noexcept : code_(code) {}
+
+  // The disk-image tool ended with a non-zero status.
+  static VaultError failedCommand(std::int32_t status) noexcept {
+    VaultError error(commandFailed);
+    error.status_ = status;
+    return error;
+  }
+
+  Code code() const noexcept { return code_; }
+  // Meaningful for commandFailed only; 0 otherwise.
+  std::int32_t status() const noexcept { return status_; }
+  const char* what() const noexcept override;
+
+  friend bool operator==(const VaultError& a, const VaultError& b) noexcept {
+    return a.code_ == b.code_ && a.status_ == b.status_;
+  }
+
+private:
+  Code code_;
+  std::int32_t status_ = 0;
+};
+
+}  // namespace lockcore

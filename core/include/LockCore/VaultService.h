@@ -1,0 +1,46 @@
+#pragma once
+
+#include "LockCore/Attachment.h"
+#include "LockCore/CommandRunning.h"
+#include "LockCore/PasswordKind.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lockcore {
+
+// Every vault operation, as runs of the disk-image tool. Stateless: each decision asks the tool
+// afresh. Passwords reach the tool on standard input only, and the buffer that carried them is
+// zeroed on every path. Errors: VaultError, or the runner's and the property-list reader's own.
+class VaultService {
+public:
+  static constexpr std::size_t kMaximumToolPasswordBytes = 1024;
+  static constexpr std::size_t kMaximumVolumeNameBytes = 255;
+  static constexpr std::int64_t kMaximumCapacityGB = 1024;
+
+  VaultService(std::shared_ptr<CommandRunning> runner, std::string toolPath);
+
+  void create(const std::string& path, const std::string& volumeName, std::int64_t capacityGB,
+              std::string_view password, PasswordKind kind) const;
+  void unlock(const std::string& path, std::string_view password) const;
+  void lock(const std::string& path) const;
+  void changePassword(const std::string& path, std::string_view current, std::string_view newPassword,
+                      PasswordKind kind) const;
+  void checkEncryption(const std::string& path) const;
+  std::vector<Attachment> attachments() const;
+
+  const std::string& toolPath() const noexcept { return toolPath_; }
+
+private:
+  std::vector<std::uint8_t> command(const std::vector<std::string>& arguments,
+                                    std::optional<std::string_view> password) const;
+
+  std::shared_ptr<CommandRunning> runner_;
+  std::string toolPath_;
+};
+
+}  // namespace lockcore

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Tessary and builds it into build/. Installs only the Debian
+# packages that are missing (through sudo when not root).
+#   setup.sh app      what running Tessary needs; builds the program
+#   setup.sh tests    also what the tests need; builds everything
+set -euo pipefail
+
+purpose=${1:-app}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+
+build_packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev qcoro-qt6-dev libplist-dev libicu-dev libssl-dev nlohmann-json3-dev
+  libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-icccm4-dev libglib2.0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+runtime_packages=(
+  gocryptfs fuse3 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-noto-cjk
+  adwaita-icon-theme hicolor-icon-theme dbus
+)
+test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3)
+
+packages=("${build_packages[@]}" "${runtime_packages[@]}")
+if [[ "$purpose" == tests ]]; then packages+=("${test_packages[@]}"); fi
+
+sudo_cmd=()
+if [[ $EUID -ne 0 ]]; then sudo_cmd=(sudo); fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Debian desktops give everyone FUSE; some minimal systems leave /dev/fuse to root alone.
+if [[ -c /dev/fuse && "$(stat -c %a /dev/fuse)" == 600 ]]; then
+  "${sudo_cmd[@]}" chmod 0666 /dev/fuse || echo "note: /dev/fuse is root-only; vaults will not open for other users" >&2
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_WERROR=ON >/dev/null
+if [[ "$purpose" == tests ]]; then
+  cmake --build "$build"
+else
+  cmake --build "$build" --target tessary tessary-diskimage
+fi
