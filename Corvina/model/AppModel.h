@@ -18,7 +18,9 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
 #include <qcoro/qcorotask.h>
+#endif
 
 #include <coroutine>
 #include <cstdint>

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QString>
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
 #include <qcoro/qcorotask.h>
+#endif
 
 #include <optional>
 

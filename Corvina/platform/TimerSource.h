@@ -1,6 +1,8 @@
 #pragma once
 
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
 #include <qcoro/qcorotask.h>
+#endif
 
 #include <chrono>
 #include <functional>

@@ -1,0 +1,16 @@
+#include "LockCore/PasswordError.h"
+
+namespace lockcore {
+
+const char* PasswordError::what() const noexcept {
+  switch (code_) {
+  case invalidFormat: return "the password does not fit its kind";
+  case incorrect: return "the password is not correct";
+  case notConfigured: return "no app password is set";
+  case unavailable: return "the stored app password cannot be used";
+  case retryLater: return "too many wrong attempts; try again later";
+  }
+  return "app password error";
+}
+
+}  // namespace lockcore

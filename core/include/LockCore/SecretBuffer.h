@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,24 @@ public:
   std::size_t size() const noexcept { return bytes_.size(); }
 
 private:
-  std::vector<std::uint8_t> bytes_;
+  // Zeroes every block before handing it back, so growing the vector leaves no copy behind.
+  template <class T>
+  struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <class U>
+    explicit WipingAllocator(const WipingAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
+    void deallocate(T* items, std::size_t count) noexcept {
+      wipeMemory(items, count * sizeof(T));
+      std::allocator<T>().deallocate(items, count);
+    }
+    friend bool operator==(const WipingAllocator&, const WipingAllocator&) = default;
+  };
+
+  static void wipeMemory(void* memory, std::size_t size) noexcept;
+
+  std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> bytes_;
 };
 
 // Overwrites a string's characters with zeros in a way the optimiser keeps, then empties it.
