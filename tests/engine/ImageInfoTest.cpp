@@ -8,9 +8,8 @@
 #include <plist/plist.h>
 
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <ostream>
-#include <unistd.h>
 
 namespace {
 
@@ -228,6 +227,7 @@ protected:
     fs::create_directory_symlink("vaults", root_.path() / "link");
     fs::create_directory_symlink(root_.path() / "vaults/inner", root_.path() / "deep");
     fs::create_symlink("A.sparsebundle", root_.path() / "vaults/alias.sparsebundle");
+    fs::create_symlink("loop", root_.path() / "loop");
   }
 
   std::string at(const std::string& relative) const { return root_ / relative; }
@@ -253,6 +253,7 @@ TEST_F(Canonical, FoldsDotsAndResolvesLinksAlongTheExistingPart) {
            Case{at("link/New.sparsebundle"), at("vaults/New.sparsebundle")},
            Case{at("link/missing/../New.sparsebundle/"), at("vaults/New.sparsebundle")},
            Case{at("link/missing/./deeper"), at("vaults/missing/deeper")},
+           Case{at("loop/./A.sparsebundle"), at("loop/A.sparsebundle")},  // a link loop stays as named
            Case{"/", "/"},
            Case{"//", "/"},
            Case{"/..", "/"},

@@ -9,9 +9,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <ostream>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <pthread.h>
 #include <string>
 #include <sys/wait.h>
@@ -89,6 +90,12 @@ TEST(SystemCommandRunner, ReturnsStatusAndOutputOfAFailingChild) {
     EXPECT_EQ(result.status, c.status) << c.script;
     EXPECT_EQ(text(result.output), c.output) << c.script;
   }
+}
+
+TEST(SystemCommandRunner, ReadsOutputLargerThanAPipeWhole) {
+  const CommandResult result = runShell("head -c 3000000 /dev/zero | tr '\\0' 'o'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, std::vector<std::uint8_t>(3000000, 'o'));
 }
 
 TEST(SystemCommandRunner, DiscardsStandardError) {
@@ -213,11 +220,20 @@ TEST(SystemCommandRunner, ChildThatLeavesItsInputUnreadGivesEpipeNotSigpipe) {
   EXPECT_TRUE(hasNoChildren());
 }
 
-TEST(SystemCommandRunner, LeavesNoChildBehind) {
+std::size_t openDescriptorCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST(SystemCommandRunner, LeavesNoChildAndNoDescriptorBehind) {
+  const std::size_t descriptorsBefore = openDescriptorCount();
   runShell("exit 0");
   runShell("exit 7");
   runShell("kill -KILL $$");
+  EXPECT_THROW(SystemCommandRunner().run("/nonexistent/tessary-tool", {}, std::nullopt), std::system_error);
+  const std::vector<std::uint8_t> unread(1 << 20, 'x');
+  EXPECT_THROW(SystemCommandRunner().run("/bin/true", {}, unread), std::system_error);
   EXPECT_TRUE(hasNoChildren());
+  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
 TEST(SystemCommandRunner, PassesTheEnvironmentOn) {
@@ -239,7 +255,7 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
           const std::string tag = std::to_string(thread) + "." + std::to_string(run);
           const std::vector<std::uint8_t> input = bytes("in" + tag);
           const CommandResult result =
-              SystemCommandRunner().run("/bin/sh", {"-c", "cat; printf ' out%s' \"$1\"; exit $2", "sh", tag, "5"}, input);
+              SystemCommandRunner().run("/bin/sh", {"-c", "cat; printf ' out%s\\n' \"$1\"; ls /proc/$$/fd; exit $2", "sh", tag, "5"}, input);
           outputs[static_cast<std::size_t>(thread)].push_back(text(result.output) + " " + std::to_string(result.status));
         }
       });
@@ -248,7 +264,9 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
   for (int thread = 0; thread < kThreads; ++thread) {
     for (int run = 0; run < kRunsPerThread; ++run) {
       const std::string tag = std::to_string(thread) + "." + std::to_string(run);
-      EXPECT_EQ(outputs[static_cast<std::size_t>(thread)][static_cast<std::size_t>(run)], "in" + tag + " out" + tag + " 5");
+      // Each child sees its own input and none of the pipes of the children started beside it.
+      EXPECT_EQ(outputs[static_cast<std::size_t>(thread)][static_cast<std::size_t>(run)],
+                "in" + tag + " out" + tag + "\n0\n1\n2\n 5");
     }
   }
   EXPECT_TRUE(hasNoChildren());
