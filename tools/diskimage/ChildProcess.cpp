@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <new>
 
 extern char** environ;
 
@@ -21,8 +22,11 @@ struct SpawnSetup {
   posix_spawn_file_actions_t actions{};
 
   SpawnSetup() {
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_init(&actions);
+    if (posix_spawnattr_init(&attributes) != 0) throw std::bad_alloc();
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+      posix_spawnattr_destroy(&attributes);
+      throw std::bad_alloc();
+    }
   }
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions);
@@ -31,6 +35,11 @@ struct SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
+
+// posix_spawn* return their error instead of setting errno.
+void check(int error) {
+  if (error != 0) throwSystemError({"cannot prepare a helper program"}, error);
+}
 
 }  // namespace
 
@@ -41,23 +50,22 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   UniqueFd writeEnd(ends[1]);
 
   SpawnSetup setup;
-  // The tool ignores SIGPIPE for itself; its children start with every signal at its default
-  // and none blocked.
+  // The tool ignores SIGPIPE; its children get the default back, and start with no signal blocked.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   sigset_t none;
   sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  check(posix_spawnattr_setsigdefault(&setup.attributes, &defaults));
+  check(posix_spawnattr_setsigmask(&setup.attributes, &none));
+  check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
 
-  posix_spawn_file_actions_adddup2(&setup.actions, readEnd.get(), STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  check(posix_spawn_file_actions_adddup2(&setup.actions, readEnd.get(), STDIN_FILENO));
+  check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
+  check(posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO));
+  check(posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1));
   // A daemon keeping the caller's working folder would hold that folder's filesystem busy.
-  posix_spawn_file_actions_addchdir_np(&setup.actions, "/");
+  check(posix_spawn_file_actions_addchdir_np(&setup.actions, "/"));
 
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);

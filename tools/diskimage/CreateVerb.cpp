@@ -12,13 +12,17 @@
 namespace diskimage::verbs {
 namespace {
 
+// Larger than any disk; the size is only recorded.
+constexpr std::uint64_t kMaximumSizeGB = std::uint64_t{1} << 20;
+
 // "20g": whole gigabytes, no sign and no other unit.
 std::uint64_t parseSize(std::string_view size) {
   std::uint64_t gigabytes = 0;
   const char* const end = size.data() + size.size();
   const auto [last, error] = std::from_chars(size.data(), end, gigabytes);
-  if (error != std::errc{} || last == size.data() || last + 1 != end || *last != 'g' || gigabytes == 0) {
-    throw ToolError("the size must be a whole number of gigabytes such as 20g");
+  if (error != std::errc{} || last + 1 != end || *last != 'g' || gigabytes == 0 ||
+      gigabytes > kMaximumSizeGB) {
+    throw ToolError({"the size must be a whole number of gigabytes from 1g to ", std::to_string(kMaximumSizeGB), "g"});
   }
   return gigabytes;
 }

@@ -32,13 +32,16 @@ constexpr const char* encryption = "encryption";
   throw ToolError({quotedPath(path), " is not a disk image"});
 }
 
-void makePrivateFolder(const std::filesystem::path& folder) {
+void makeFolder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0) {
     const int error = errno;
     if (error == EEXIST) throw ToolError({"something already exists at ", quotedPath(folder)});
     throwSystemError({"cannot create ", quotedPath(folder)}, error);
   }
-  // The umask may have taken more than the group and other bits.
+}
+
+// The umask may have taken more than the group and other bits.
+void makeOwnerOnly(const std::filesystem::path& folder) {
   if (::chmod(folder.c_str(), 0700) != 0) throwSystemError({"cannot set the mode of ", quotedPath(folder)}, errno);
 }
 
@@ -117,7 +120,6 @@ Image Image::create(const std::string& path, const std::string& volumeName, std:
     throw ToolError({"the volume name must be 1 to ", std::to_string(kMaximumVolumeNameBytes),
                      " bytes of UTF-8 text"});
   }
-  if (sizeGB == 0) throw ToolError("the size must be at least 1g");
 
   const std::filesystem::path requested(path);
   std::error_code error;
@@ -126,9 +128,11 @@ Image Image::create(const std::string& path, const std::string& volumeName, std:
   if (error) throw ToolError({"cannot use the folder of ", quotedPath(path), ": ", error.message()});
   Image image(parent / requested.filename(), volumeName);
 
-  makePrivateFolder(image.path_);
+  makeFolder(image.path_);
   RemoveUnlessKept cleanup(image.path_);
-  makePrivateFolder(image.store());
+  makeOwnerOnly(image.path_);
+  makeFolder(image.store());
+  makeOwnerOnly(image.store());
   gocryptfs::initialize(image.store(), password);
   writeNewFile(image.path_ / kInfoFile, toXml(infoDictionary(volumeName, sizeGB)));
   syncFolder(image.path_);
