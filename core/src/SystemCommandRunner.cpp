@@ -77,9 +77,7 @@ public:
   SpawnFileActions(const SpawnFileActions&) = delete;
   SpawnFileActions& operator=(const SpawnFileActions&) = delete;
 
-  void redirect(int fd, int standardStream) {
-    check(posix_spawn_file_actions_adddup2(&actions_, fd, standardStream));
-  }
+  void redirect(int fd, int standardStream) { check(posix_spawn_file_actions_adddup2(&actions_, fd, standardStream)); }
   // Descriptors that some library opened without O_CLOEXEC must not reach the child either.
   void closeAllFrom(int fd) { check(posix_spawn_file_actions_addclosefrom_np(&actions_, fd)); }
   const posix_spawn_file_actions_t* get() const noexcept { return &actions_; }
@@ -106,8 +104,8 @@ public:
     check(posix_spawnattr_setsigmask(&attributes_, &none));
     check(posix_spawnattr_setsigdefault(&attributes_, &all));
     check(posix_spawnattr_setpgroup(&attributes_, 0));
-    check(posix_spawnattr_setflags(&attributes_,
-                                   POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
+    check(
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
   }
   const posix_spawnattr_t* get() const noexcept { return &attributes_; }
 

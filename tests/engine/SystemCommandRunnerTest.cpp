@@ -65,7 +65,8 @@ std::vector<std::uint8_t> everyByteValue() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunnerInput,
-                         testing::Values(InputCase{"absent", std::nullopt}, InputCase{"empty", std::vector<std::uint8_t>{}},
+                         testing::Values(InputCase{"absent", std::nullopt},
+                                         InputCase{"empty", std::vector<std::uint8_t>{}},
                                          InputCase{"password", bytes(std::string_view("secret\0", 7))},
                                          InputCase{"binary", everyByteValue()}),
                          [](const auto& param) { return std::string(param.param.name); });
@@ -83,9 +84,9 @@ TEST(SystemCommandRunner, ReturnsStatusAndOutputOfAFailingChild) {
     std::int32_t status;
     const char* output;
   };
-  for (const Case& c : {Case{"printf partial; exit 1", 1, "partial"}, Case{"exit 42", 42, ""},
-                        Case{"printf before; kill -TERM $$", 128 + SIGTERM, "before"},
-                        Case{"kill -KILL $$", 128 + SIGKILL, ""}}) {
+  for (const Case& c :
+       {Case{"printf partial; exit 1", 1, "partial"}, Case{"exit 42", 42, ""},
+        Case{"printf before; kill -TERM $$", 128 + SIGTERM, "before"}, Case{"kill -KILL $$", 128 + SIGKILL, ""}}) {
     const CommandResult result = runShell(c.script);
     EXPECT_EQ(result.status, c.status) << c.script;
     EXPECT_EQ(text(result.output), c.output) << c.script;
@@ -116,11 +117,11 @@ TEST(SystemCommandRunner, ThrowsWhenTheChildCannotStart) {
     std::vector<std::string> arguments;
     std::errc error;
   };
-  for (const Case& c : {Case{"/nonexistent/tessary-tool", {}, std::errc::no_such_file_or_directory},
-                        Case{notExecutable, {}, std::errc::permission_denied},
-                        Case{directory.path().string(), {}, std::errc::permission_denied},
-                        Case{"sh", {}, std::errc::invalid_argument},
-                        Case{"/bin/echo", {std::string("a\0b", 3)}, std::errc::invalid_argument}}) {
+  for (const Case& c :
+       {Case{"/nonexistent/tessary-tool", {}, std::errc::no_such_file_or_directory},
+        Case{notExecutable, {}, std::errc::permission_denied},
+        Case{directory.path().string(), {}, std::errc::permission_denied}, Case{"sh", {}, std::errc::invalid_argument},
+        Case{"/bin/echo", {std::string("a\0b", 3)}, std::errc::invalid_argument}}) {
     try {
       SystemCommandRunner().run(c.executable, c.arguments, std::nullopt);
       ADD_FAILURE() << c.executable << " started";
@@ -185,7 +186,8 @@ TEST(SystemCommandRunner, ChildStartsWithDefaultSignalsInItsOwnProcessGroup) {
   sigaddset(&usr1, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
 
-  const CommandResult signals = SystemCommandRunner().run("/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {});
+  const CommandResult signals =
+      SystemCommandRunner().run("/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {});
   const CommandResult group = runShell("cut -d' ' -f5 /proc/$$/stat; echo $$");
 
   pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
@@ -254,9 +256,10 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
         for (int run = 0; run < kRunsPerThread; ++run) {
           const std::string tag = std::to_string(thread) + "." + std::to_string(run);
           const std::vector<std::uint8_t> input = bytes("in" + tag);
-          const CommandResult result =
-              SystemCommandRunner().run("/bin/sh", {"-c", "cat; printf ' out%s\\n' \"$1\"; ls /proc/$$/fd; exit $2", "sh", tag, "5"}, input);
-          outputs[static_cast<std::size_t>(thread)].push_back(text(result.output) + " " + std::to_string(result.status));
+          const CommandResult result = SystemCommandRunner().run(
+              "/bin/sh", {"-c", "cat; printf ' out%s\\n' \"$1\"; ls /proc/$$/fd; exit $2", "sh", tag, "5"}, input);
+          outputs[static_cast<std::size_t>(thread)].push_back(text(result.output) + " " +
+                                                              std::to_string(result.status));
         }
       });
     }
