@@ -14,6 +14,8 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
       locale_(model_),
       window_(model_, standardSheets()),
       tray_(model_) {
+  // The tray keeps Tessary running; only a quit that locked everything ends it.
+  QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
   connect(window_.contentView(), &ContentView::firstShown, this, [this] { delegate_.setModel(&model_); });
   connect(&window_, &MainWindow::quitRequested, this, &CorvinaApp::terminate);
   connect(&tray_, &TrayMenu::quitRequested, this, &CorvinaApp::terminate);

@@ -13,8 +13,6 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tessary.Tessary"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessary.Tessary"),
                                                QIcon(QStringLiteral(":/icons/org.tessary.Tessary.svg"))));
-  // The tray keeps Tessary running; only a quit request that locked everything ends it.
-  QApplication::setQuitOnLastWindowClosed(corvina::AppDelegate::shouldTerminateAfterLastWindowClosed());
 
   // From the start, so that a signal never ends the process without locking.
   corvina::QuitSignals quitSignals;

@@ -212,6 +212,8 @@ AppConsentSheet* ContentView::consentSheet() const { return consentSheet_; }
 
 void ContentView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // An alert raised while the window was closed waits for it.
+  renderAlert();
   if (shown_) return;
   shown_ = true;
   emit firstShown();
@@ -230,6 +232,8 @@ QWidget* ContentView::presentationParent() const {
 
 void ContentView::present(Sheet* sheet, std::function<void()> onClosed) {
   openSheets_.emplace_back(sheet);
+  // The window's commands (quit) work from its sheets too.
+  sheet->addActions(window()->actions());
   connect(sheet, &Sheet::closed, this, [this, sheet, onClosed = std::move(onClosed)] {
     sheetClosed(sheet);
     onClosed();
@@ -306,7 +310,9 @@ void ContentView::renderAlert() {
     return;
   }
   if (!alertBox_) {
+    if (!isVisible()) return;
     auto* box = new QMessageBox(presentationParent());
+    box->addActions(window()->actions());
     box->setObjectName(QStringLiteral("alert"));
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Tessary"));
@@ -327,6 +333,7 @@ void ContentView::renderAlert() {
 QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextKey confirm, bool destructive) {
   confirmationTexts_ = {title, message, confirm};
   auto* box = new QMessageBox(presentationParent());
+  box->addActions(window()->actions());
   box->setObjectName(QStringLiteral("confirmation"));
   box->setIcon(destructive ? QMessageBox::Warning : QMessageBox::Question);
   box->setWindowTitle(QStringLiteral("Tessary"));
