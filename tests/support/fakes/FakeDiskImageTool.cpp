@@ -202,8 +202,9 @@ void FakeDiskImageTool::addImage(const std::string& path, const std::string& pas
   std::error_code error;
   std::filesystem::create_directories(path, error);
   const std::lock_guard lock(mutex_);
-  const std::string stem = std::filesystem::path(canonicalKey(path)).stem().string();
-  images_[canonicalKey(path)] = Image{.password = password, .encrypted = encrypted, .volumeName = stem};
+  std::string volumeName = std::filesystem::path(canonicalKey(path)).stem().string();
+  volumeName.erase(0, volumeName.find_first_not_of('.'));
+  images_[canonicalKey(path)] = Image{.password = password, .encrypted = encrypted, .volumeName = volumeName};
 }
 
 void FakeDiskImageTool::attachExternally(const std::string& path) {

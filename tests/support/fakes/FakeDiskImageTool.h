@@ -41,7 +41,8 @@ public:
                               std::optional<std::span<const std::uint8_t>> input) override;
 
   // --- Scripting ---------------------------------------------------------------------------
-  // An existing image, its folder created when missing. Unencrypted images fail "isencrypted".
+  // An existing image, its folder created when missing, its volume named after the file (without
+  // leading dots). An unencrypted image answers "isencrypted" with false.
   void addImage(const std::string& path, const std::string& password, bool encrypted = true);
   // Attached outside the program, as another tool or an earlier run would leave it.
   void attachExternally(const std::string& path);

@@ -15,10 +15,10 @@ void FakeSecurityProbe::setThrows(lockcore::TextKey item) {
   throwing_.insert(item);
 }
 
-std::shared_ptr<Gate> FakeSecurityProbe::holdNext() {
+std::shared_ptr<Gate> FakeSecurityProbe::hold(lockcore::TextKey item) {
   const std::lock_guard lock(mutex_);
   auto gate = std::make_shared<Gate>();
-  gates_.push_back(gate);
+  gates_[item] = gate;
   allGates_.push_back(gate);
   return gate;
 }
@@ -44,9 +44,9 @@ lockcore::TextKey FakeSecurityProbe::inspect(lockcore::TextKey item) {
     const std::lock_guard lock(mutex_);
     inspected_.push_back(item);
     mostAtOnce_ = std::max(mostAtOnce_, ++running_);
-    if (!gates_.empty()) {
-      gate = gates_.front();
-      gates_.erase(gates_.begin());
+    if (const auto held = gates_.find(item); held != gates_.end()) {
+      gate = held->second;
+      gates_.erase(held);
     }
   }
   if (gate) gate->pass();

@@ -18,8 +18,8 @@ public:
   void setVerdict(lockcore::TextKey item, lockcore::TextKey verdict);
   // Inspecting the item throws, as a probe whose tool cannot start.
   void setThrows(lockcore::TextKey item);
-  // The next inspection waits at the gate before answering.
-  std::shared_ptr<Gate> holdNext();
+  // The next inspection of the item waits at the gate before answering.
+  std::shared_ptr<Gate> hold(lockcore::TextKey item);
   void releaseAll();
 
   std::vector<lockcore::TextKey> inspected() const;
@@ -31,7 +31,7 @@ private:
   mutable std::mutex mutex_;
   std::map<lockcore::TextKey, lockcore::TextKey> verdicts_;
   std::set<lockcore::TextKey> throwing_;
-  std::vector<std::shared_ptr<Gate>> gates_;
+  std::map<lockcore::TextKey, std::shared_ptr<Gate>> gates_;
   std::vector<std::shared_ptr<Gate>> allGates_;
   std::vector<lockcore::TextKey> inspected_;
   int running_ = 0;

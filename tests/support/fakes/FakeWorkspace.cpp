@@ -4,8 +4,9 @@
 
 namespace corvina::fakes {
 
-RunningApplication FakeWorkspace::start(const std::optional<QString>& identifier) {
-  const RunningApplication application{.pid = nextPid_++, .startTime = nextStartTime_++, .bundleIdentifier = identifier};
+RunningApplication FakeWorkspace::start(const std::optional<QString>& identifier, std::optional<pid_t> pid) {
+  const RunningApplication application{
+      .pid = pid.value_or(nextPid_++), .startTime = nextStartTime_++, .bundleIdentifier = identifier};
   running_[application.pid] = application;
   return application;
 }

@@ -17,8 +17,9 @@ class FakeWorkspace final : public Workspace {
 public:
   using Workspace::Workspace;
 
-  // Starts an application instance with a fresh pid; identifier absent = unidentified process.
-  RunningApplication start(const std::optional<QString>& identifier);
+  // Starts an application instance, with a fresh pid unless one is given (a reused pid gets a
+  // later start time); identifier absent = unidentified process.
+  RunningApplication start(const std::optional<QString>& identifier, std::optional<pid_t> pid = std::nullopt);
   // The process ends on its own.
   void terminate(const RunningApplication& application);
   // The application ignores quit requests (or a save prompt keeps it open).

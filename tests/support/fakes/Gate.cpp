@@ -8,11 +8,6 @@ void Gate::release() {
   changed_.notify_all();
 }
 
-bool Gate::waitUntilEntered(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return entered_; });
-}
-
 bool Gate::entered() const {
   const std::lock_guard lock(mutex_);
   return entered_;
@@ -21,7 +16,6 @@ bool Gate::entered() const {
 void Gate::pass() {
   std::unique_lock lock(mutex_);
   entered_ = true;
-  changed_.notify_all();
   changed_.wait_for(lock, std::chrono::minutes(1), [this] { return released_; });
 }
 
