@@ -74,8 +74,8 @@ std::string comparisonForm(std::string_view path) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status) || path.size() > INT32_MAX || !isValidUtf8(path)) return std::string(path);
-  const icu::UnicodeString normalized =
-      nfc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(path.data(), static_cast<std::int32_t>(path.size()))), status);
+  const icu::UnicodeString normalized = nfc->normalize(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(path.data(), static_cast<std::int32_t>(path.size()))), status);
   if (U_FAILURE(status)) return std::string(path);
   std::string result;
   normalized.toUTF8String(result);

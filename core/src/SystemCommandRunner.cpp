@@ -53,15 +53,6 @@ private:
   int fd_ = -1;
 };
 
-// Moves a descriptor to 3 or above. A parent started with a standard stream closed gets
-// descriptors 0 to 2 from pipe2(), and the child's dup2 into 0, 1, 2 would then clobber them.
-UniqueFd aboveStandardStreams(UniqueFd fd) {
-  if (fd.get() > STDERR_FILENO) return fd;
-  const int moved = fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (moved < 0) throwErrno(errno);
-  return UniqueFd(moved);
-}
-
 struct Pipe {
   UniqueFd readEnd;
   UniqueFd writeEnd;
@@ -70,15 +61,13 @@ struct Pipe {
 Pipe makePipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throwErrno(errno);
-  UniqueFd readEnd(fds[0]);
-  UniqueFd writeEnd(fds[1]);
-  return {aboveStandardStreams(std::move(readEnd)), aboveStandardStreams(std::move(writeEnd))};
+  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 UniqueFd openNullDevice() {
   const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (fd < 0) throwErrno(errno);
-  return aboveStandardStreams(UniqueFd(fd));
+  return UniqueFd(fd);
 }
 
 class SpawnFileActions {
@@ -88,9 +77,7 @@ public:
   SpawnFileActions(const SpawnFileActions&) = delete;
   SpawnFileActions& operator=(const SpawnFileActions&) = delete;
 
-  void redirect(int fd, int standardStream) {
-    check(posix_spawn_file_actions_adddup2(&actions_, fd, standardStream));
-  }
+  void redirect(int fd, int standardStream) { check(posix_spawn_file_actions_adddup2(&actions_, fd, standardStream)); }
   // Descriptors that some library opened without O_CLOEXEC must not reach the child either.
   void closeAllFrom(int fd) { check(posix_spawn_file_actions_addclosefrom_np(&actions_, fd)); }
   const posix_spawn_file_actions_t* get() const noexcept { return &actions_; }
@@ -117,8 +104,8 @@ public:
     check(posix_spawnattr_setsigmask(&attributes_, &none));
     check(posix_spawnattr_setsigdefault(&attributes_, &all));
     check(posix_spawnattr_setpgroup(&attributes_, 0));
-    check(posix_spawnattr_setflags(&attributes_,
-                                   POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
+    check(
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP));
   }
   const posix_spawnattr_t* get() const noexcept { return &attributes_; }
 
@@ -244,6 +231,8 @@ Child spawn(const std::string& executable, const std::vector<std::string>& argum
   if (!executable.starts_with('/') || executable.find('\0') != std::string::npos) throwErrno(EINVAL);
   const std::vector<char*> argv = argumentVector(executable, arguments);
 
+  // Made in this order, these take the lowest free descriptors in the order of the dup2s below,
+  // so when the caller runs with 0, 1 or 2 closed no dup2 overwrites a source still needed.
   Pipe standardInput = makePipe();
   Pipe standardOutput = makePipe();
   const UniqueFd nullDevice = openNullDevice();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace lockcore {
@@ -28,8 +29,11 @@ public:
   explicit operator bool() const noexcept { return fd_ >= 0; }
 
   // Closes now and tells whether close succeeded: for a written file a failed close can mean
-  // the data never reached the disk. The descriptor is released either way.
-  bool close() noexcept { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
+  // the data never reached the disk. Linux releases the descriptor even when close reports
+  // EINTR, so that counts as success and the call is never repeated.
+  bool close() noexcept {
+    return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0 || errno == EINTR;
+  }
 
   void reset() noexcept {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));

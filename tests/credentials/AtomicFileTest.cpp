@@ -1,16 +1,14 @@
 #include "LockCore/AtomicFile.h"
 
-#include "TemporaryFolder.h"
+#include "FileFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -20,6 +18,7 @@ namespace {
 
 using lockcore::createPrivateDirectories;
 using lockcore::writeFileAtomically;
+using tessary::test::FileSizeLimit;
 using tessary::test::permissionsOf;
 using tessary::test::readBytes;
 using tessary::test::ScopedUmask;
@@ -134,27 +133,6 @@ TEST_F(WriteFileAtomically, TemporaryFileIsPrivateFromItsCreation) {
   EXPECT_EQ(*observed, 0600);
   EXPECT_EQ(permissionsOf(target_), 0600);
 }
-
-// The kernel refuses writes beyond RLIMIT_FSIZE: a disk that fills up in the middle of a write.
-class FileSizeLimit {
-public:
-  explicit FileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-  rlimit previous_{};
-  void (*previousHandler_)(int);
-};
 
 TEST_F(WriteFileAtomically, WriteCutShortKeepsTheOldFile) {
   writeBytes(target_, "old contents", 0600);

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
+#include <optional>
 
 namespace tessary::test {
 
@@ -36,5 +38,15 @@ private:
   bool failing_;
   std::atomic<std::size_t> bytesDrawn_{0};
 };
+
+// The PasswordError the action throws, or none when it returns normally.
+inline std::optional<lockcore::PasswordError::Code> outcomeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const lockcore::PasswordError& error) {
+    return error.code();
+  }
+  return std::nullopt;
+}
 
 }  // namespace tessary::test

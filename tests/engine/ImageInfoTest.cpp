@@ -8,9 +8,8 @@
 #include <plist/plist.h>
 
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <ostream>
-#include <unistd.h>
 
 namespace {
 
@@ -24,9 +23,8 @@ namespace fs = std::filesystem;
 constexpr const char* kNowhere = "/nonexistent-tessary";
 
 std::vector<std::uint8_t> xmlPlist(std::string_view body) {
-  const std::string document = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">)") + std::string(body) + "</plist>";
+  const std::string document = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">") +
+                               std::string(body) + "</plist>";
   return {document.begin(), document.end()};
 }
 
@@ -40,7 +38,7 @@ std::string image(std::string_view path, std::string_view entities) {
 }
 
 std::string entity(std::string_view device, std::string_view mountPoint = {}) {
-  std::string result = "<dict><key>content-hint</key><string>Apple_HFS</string>";
+  std::string result = "<dict><key>content-hint</key><string>volume</string>";
   if (!device.empty()) result += "<key>dev-entry</key><string>" + std::string(device) + "</string>";
   if (!mountPoint.empty()) result += "<key>mount-point</key><string>" + std::string(mountPoint) + "</string>";
   return result + "</dict>";
@@ -66,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"noImages", images(""), {}},
         ParseCase{"partitionSchemeThenWholeDiskThenSlice",
                   images(image(nowhere("a.sparsebundle"),
-                               "<dict><key>content-hint</key><string>GUID_partition_scheme</string></dict>" +
+                               "<dict><key>content-hint</key><string>partition-scheme</string></dict>" +
                                    entity("/dev/disk5") + entity("/dev/disk5s1", "/home/me/Vaults/A"))),
                   {{nowhere("a.sparsebundle"), {"/dev/disk5", "/dev/disk5s1"}, {"/home/me/Vaults/A"}}}},
         ParseCase{"deviceWithoutMountPoint",
@@ -79,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{nowhere("a.sparsebundle"), {"/dev/disk12s3s1"}, {"/home/me/Vaults/A 2"}}}},
         ParseCase{"imagesInToolOrderWithPathsCanonicalAndMountPointsVerbatim",
                   images(image(nowhere("x/../b.sparsebundle/"), entity("/dev/disk9", "/home/me/x/../V")) +
-                         image(nowhere("./a.sparsebundle"), entity("/dev/disk3"))) ,
+                         image(nowhere("./a.sparsebundle"), entity("/dev/disk3"))),
                   {{nowhere("b.sparsebundle"), {"/dev/disk9"}, {"/home/me/x/../V"}},
                    {nowhere("a.sparsebundle"), {"/dev/disk3"}, {}}}},
         ParseCase{"otherKeysAreIgnored",
@@ -113,43 +111,45 @@ std::string oneImageWithDevice(std::string_view device) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseRejects,
-    testing::Values(RejectCase{"rootArray", "<array>" + images("") + "</array>"},
-                    RejectCase{"rootString", "<string>images</string>"},
-                    RejectCase{"imagesMissing", "<dict><key>image</key><array/></dict>"},
-                    RejectCase{"imagesNotArray", "<dict><key>images</key><dict/></dict>"},
-                    RejectCase{"imageNotDictionary", images("<string>/a.sparsebundle</string>")},
-                    RejectCase{"imagePathMissing",
-                               images("<dict><key>system-entities</key><array>" + entity("/dev/disk1") + "</array></dict>")},
-                    RejectCase{"imagePathNotString",
-                               images("<dict><key>image-path</key><data>AA==</data><key>system-entities</key><array>" +
-                                      entity("/dev/disk1") + "</array></dict>")},
-                    RejectCase{"entitiesMissing",
-                               images("<dict><key>image-path</key><string>/a.sparsebundle</string></dict>")},
-                    RejectCase{"entityNotDictionary", images(image("/a.sparsebundle", entity("/dev/disk1") + "<string>/dev/disk1s1</string>"))},
-                    RejectCase{"noEntities", images(image("/a.sparsebundle", ""))},
-                    RejectCase{"noDevice", images(image("/a.sparsebundle", entity("", "/home/me/Vaults/A")))},
-                    RejectCase{"rawDevice", oneImageWithDevice("/dev/rdisk5")},
-                    RejectCase{"letterAfterNumber", oneImageWithDevice("/dev/disk5x")},
-                    RejectCase{"noNumber", oneImageWithDevice("/dev/disk")},
-                    RejectCase{"sliceWithoutNumber", oneImageWithDevice("/dev/disk5s")},
-                    RejectCase{"sliceBeforeDisk", oneImageWithDevice("/dev/disks1")},
-                    RejectCase{"leadingSpace", oneImageWithDevice(" /dev/disk5")},
-                    RejectCase{"trailingNewline", oneImageWithDevice("/dev/disk5\n")},
-                    RejectCase{"upperCase", oneImageWithDevice("/dev/Disk5")},
-                    RejectCase{"fullWidthDigit", oneImageWithDevice("/dev/disk５")},
-                    RejectCase{"pathAround", oneImageWithDevice("/tmp/dev/disk5")},
-                    RejectCase{"oneBadImageAmongGood",
-                               images(image("/a.sparsebundle", entity("/dev/disk1")) +
-                                      image("/b.sparsebundle", entity("/dev/disk2")) +
-                                      image("/c.sparsebundle", entity("/dev/disk3", "/mnt")) +
-                                      image("/d.sparsebundle", entity("/dev/disk4") + entity("/dev/disk4q1")))}),
+    testing::Values(
+        RejectCase{"rootArray", "<array>" + images("") + "</array>"},
+        RejectCase{"rootString", "<string>images</string>"},
+        RejectCase{"imagesMissing", "<dict><key>image</key><array/></dict>"},
+        RejectCase{"imagesNotArray", "<dict><key>images</key><dict/></dict>"},
+        RejectCase{"imageNotDictionary", images("<string>/a.sparsebundle</string>")},
+        RejectCase{"imagePathMissing",
+                   images("<dict><key>system-entities</key><array>" + entity("/dev/disk1") + "</array></dict>")},
+        RejectCase{"imagePathNotString",
+                   images("<dict><key>image-path</key><data>AA==</data><key>system-entities</key><array>" +
+                          entity("/dev/disk1") + "</array></dict>")},
+        RejectCase{"entitiesMissing", images("<dict><key>image-path</key><string>/a.sparsebundle</string></dict>")},
+        RejectCase{"entityNotDictionary",
+                   images(image("/a.sparsebundle", entity("/dev/disk1") + "<string>/dev/disk1s1</string>"))},
+        RejectCase{"noEntities", images(image("/a.sparsebundle", ""))},
+        RejectCase{"noDevice", images(image("/a.sparsebundle", entity("", "/home/me/Vaults/A")))},
+        RejectCase{"rawDevice", oneImageWithDevice("/dev/rdisk5")},
+        RejectCase{"letterAfterNumber", oneImageWithDevice("/dev/disk5x")},
+        RejectCase{"noNumber", oneImageWithDevice("/dev/disk")},
+        RejectCase{"sliceWithoutNumber", oneImageWithDevice("/dev/disk5s")},
+        RejectCase{"sliceBeforeDisk", oneImageWithDevice("/dev/disks1")},
+        RejectCase{"leadingSpace", oneImageWithDevice(" /dev/disk5")},
+        RejectCase{"trailingNewline", oneImageWithDevice("/dev/disk5\n")},
+        RejectCase{"upperCase", oneImageWithDevice("/dev/Disk5")},
+        RejectCase{"fullWidthDigit", oneImageWithDevice("/dev/disk５")},
+        RejectCase{"pathAround", oneImageWithDevice("/tmp/dev/disk5")},
+        RejectCase{
+            "oneBadImageAmongGood",
+            images(image("/a.sparsebundle", entity("/dev/disk1")) + image("/b.sparsebundle", entity("/dev/disk2")) +
+                   image("/c.sparsebundle", entity("/dev/disk3", "/mnt")) +
+                   image("/d.sparsebundle", entity("/dev/disk4") + entity("/dev/disk4q1")))}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ImageInfoParse, BytesThatAreNoPropertyListFailWithTheReadersError) {
-  const std::string truncated(reinterpret_cast<const char*>(xmlPlist(images("")).data()), 120);
-  for (const std::string& bytes : {std::string(), std::string("not a property list"), truncated,
-                                   std::string("bplist00\xff\xff\xff\xff\xff\xff\xff\xff", 16),
-                                   std::string("{\"images\": []}")}) {
+  const std::vector<std::uint8_t> whole = xmlPlist(images(""));
+  const std::string truncated(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+  for (const std::string& bytes :
+       {std::string(), std::string("not a property list"), truncated,
+        std::string("bplist00\xff\xff\xff\xff\xff\xff\xff\xff", 16), std::string("{\"images\": []}")}) {
     EXPECT_THROW(ImageInfo::parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
                  lockcore::PropertyListError)
         << bytes;
@@ -198,14 +198,16 @@ private:
 
 TEST(ImageInfoParse, ReadsBinaryPropertyLists) {
   BinaryPlist plist;
-  plist.addImage("/nonexistent-tessary/Ångström.sparsebundle", {{"/dev/disk4", nullptr}, {"/dev/disk4s1", "/home/me/Vaults/日記"}});
+  plist.addImage("/nonexistent-tessary/Ångström.sparsebundle",
+                 {{"/dev/disk4", nullptr}, {"/dev/disk4s1", "/home/me/Vaults/日記"}});
   plist.addImage("/nonexistent-tessary/b.sparsebundle", {{"/dev/disk6", "/home/me/Vaults/B"}});
   const std::vector<std::uint8_t> bytes = plist.bytes();
   ASSERT_TRUE(bytes.size() > 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00"));
-  EXPECT_EQ(ImageInfo::parse(bytes),
-            (std::vector<Attachment>{
-                {"/nonexistent-tessary/Ångström.sparsebundle", {"/dev/disk4", "/dev/disk4s1"}, {"/home/me/Vaults/日記"}},
-                {"/nonexistent-tessary/b.sparsebundle", {"/dev/disk6"}, {"/home/me/Vaults/B"}}}));
+  EXPECT_EQ(
+      ImageInfo::parse(bytes),
+      (std::vector<Attachment>{
+          {"/nonexistent-tessary/Ångström.sparsebundle", {"/dev/disk4", "/dev/disk4s1"}, {"/home/me/Vaults/日記"}},
+          {"/nonexistent-tessary/b.sparsebundle", {"/dev/disk6"}, {"/home/me/Vaults/B"}}}));
 }
 
 // Restores the working directory on leaving.
@@ -228,6 +230,7 @@ protected:
     fs::create_directory_symlink("vaults", root_.path() / "link");
     fs::create_directory_symlink(root_.path() / "vaults/inner", root_.path() / "deep");
     fs::create_symlink("A.sparsebundle", root_.path() / "vaults/alias.sparsebundle");
+    fs::create_symlink("loop", root_.path() / "loop");
   }
 
   std::string at(const std::string& relative) const { return root_ / relative; }
@@ -253,6 +256,7 @@ TEST_F(Canonical, FoldsDotsAndResolvesLinksAlongTheExistingPart) {
            Case{at("link/New.sparsebundle"), at("vaults/New.sparsebundle")},
            Case{at("link/missing/../New.sparsebundle/"), at("vaults/New.sparsebundle")},
            Case{at("link/missing/./deeper"), at("vaults/missing/deeper")},
+           Case{at("loop/./A.sparsebundle"), at("loop/A.sparsebundle")},  // a link loop stays as named
            Case{"/", "/"},
            Case{"//", "/"},
            Case{"/..", "/"},
@@ -291,13 +295,13 @@ TEST(ImageInfoMatching, ComparesCanonicallyEquivalentNamesAsEqual) {
     bool equal;
   };
   for (const Case& c : {
-           Case{"caf\u00e9", "cafe\u0301", true},                  // precomposed and decomposed é
+           Case{"caf\u00e9", "cafe\u0301", true},  // precomposed and decomposed é
            Case{"cafe\u0301", "caf\u00e9", true},
            Case{"\ud55c\uae00", "\u1112\u1161\u11ab\u1100\u1173\u11af", true},  // 한글 as syllables and as jamo
-           Case{"\u30ac", "\u30ab\u3099", true},                   // ガ and カ with a combining voiced mark
+           Case{"\u30ac", "\u30ab\u3099", true},  // ガ and カ with a combining voiced mark
            Case{"cafe", "caf\u00e9", false},
-           Case{"\uff21", "A", false},                              // compatibility forms stay distinct
-           Case{"\xff\xfe", "\xff\xfe", true},                      // bytes that are not UTF-8
+           Case{"\uff21", "A", false},          // compatibility forms stay distinct
+           Case{"\xff\xfe", "\xff\xfe", true},  // bytes that are not UTF-8
            Case{"\xff", "\xfe", false},
        }) {
     const std::vector<Attachment> attachments{{nowhere(c.listed + ".sparsebundle"), {"/dev/disk1"}, {}}};

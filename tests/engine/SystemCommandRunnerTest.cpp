@@ -9,9 +9,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <ostream>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <pthread.h>
 #include <string>
 #include <sys/wait.h>
@@ -64,7 +65,8 @@ std::vector<std::uint8_t> everyByteValue() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunnerInput,
-                         testing::Values(InputCase{"absent", std::nullopt}, InputCase{"empty", std::vector<std::uint8_t>{}},
+                         testing::Values(InputCase{"absent", std::nullopt},
+                                         InputCase{"empty", std::vector<std::uint8_t>{}},
                                          InputCase{"password", bytes(std::string_view("secret\0", 7))},
                                          InputCase{"binary", everyByteValue()}),
                          [](const auto& param) { return std::string(param.param.name); });
@@ -82,13 +84,19 @@ TEST(SystemCommandRunner, ReturnsStatusAndOutputOfAFailingChild) {
     std::int32_t status;
     const char* output;
   };
-  for (const Case& c : {Case{"printf partial; exit 1", 1, "partial"}, Case{"exit 42", 42, ""},
-                        Case{"printf before; kill -TERM $$", 128 + SIGTERM, "before"},
-                        Case{"kill -KILL $$", 128 + SIGKILL, ""}}) {
+  for (const Case& c :
+       {Case{"printf partial; exit 1", 1, "partial"}, Case{"exit 42", 42, ""},
+        Case{"printf before; kill -TERM $$", 128 + SIGTERM, "before"}, Case{"kill -KILL $$", 128 + SIGKILL, ""}}) {
     const CommandResult result = runShell(c.script);
     EXPECT_EQ(result.status, c.status) << c.script;
     EXPECT_EQ(text(result.output), c.output) << c.script;
   }
+}
+
+TEST(SystemCommandRunner, ReadsOutputLargerThanAPipeWhole) {
+  const CommandResult result = runShell("head -c 3000000 /dev/zero | tr '\\0' 'o'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, std::vector<std::uint8_t>(3000000, 'o'));
 }
 
 TEST(SystemCommandRunner, DiscardsStandardError) {
@@ -109,11 +117,11 @@ TEST(SystemCommandRunner, ThrowsWhenTheChildCannotStart) {
     std::vector<std::string> arguments;
     std::errc error;
   };
-  for (const Case& c : {Case{"/nonexistent/tessary-tool", {}, std::errc::no_such_file_or_directory},
-                        Case{notExecutable, {}, std::errc::permission_denied},
-                        Case{directory.path().string(), {}, std::errc::permission_denied},
-                        Case{"sh", {}, std::errc::invalid_argument},
-                        Case{"/bin/echo", {std::string("a\0b", 3)}, std::errc::invalid_argument}}) {
+  for (const Case& c :
+       {Case{"/nonexistent/tessary-tool", {}, std::errc::no_such_file_or_directory},
+        Case{notExecutable, {}, std::errc::permission_denied},
+        Case{directory.path().string(), {}, std::errc::permission_denied}, Case{"sh", {}, std::errc::invalid_argument},
+        Case{"/bin/echo", {std::string("a\0b", 3)}, std::errc::invalid_argument}}) {
     try {
       SystemCommandRunner().run(c.executable, c.arguments, std::nullopt);
       ADD_FAILURE() << c.executable << " started";
@@ -178,7 +186,8 @@ TEST(SystemCommandRunner, ChildStartsWithDefaultSignalsInItsOwnProcessGroup) {
   sigaddset(&usr1, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
 
-  const CommandResult signals = SystemCommandRunner().run("/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {});
+  const CommandResult signals =
+      SystemCommandRunner().run("/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {});
   const CommandResult group = runShell("cut -d' ' -f5 /proc/$$/stat; echo $$");
 
   pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
@@ -213,11 +222,20 @@ TEST(SystemCommandRunner, ChildThatLeavesItsInputUnreadGivesEpipeNotSigpipe) {
   EXPECT_TRUE(hasNoChildren());
 }
 
-TEST(SystemCommandRunner, LeavesNoChildBehind) {
+std::size_t openDescriptorCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST(SystemCommandRunner, LeavesNoChildAndNoDescriptorBehind) {
+  const std::size_t descriptorsBefore = openDescriptorCount();
   runShell("exit 0");
   runShell("exit 7");
   runShell("kill -KILL $$");
+  EXPECT_THROW(SystemCommandRunner().run("/nonexistent/tessary-tool", {}, std::nullopt), std::system_error);
+  const std::vector<std::uint8_t> unread(1 << 20, 'x');
+  EXPECT_THROW(SystemCommandRunner().run("/bin/true", {}, unread), std::system_error);
   EXPECT_TRUE(hasNoChildren());
+  EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
 TEST(SystemCommandRunner, PassesTheEnvironmentOn) {
@@ -238,9 +256,10 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
         for (int run = 0; run < kRunsPerThread; ++run) {
           const std::string tag = std::to_string(thread) + "." + std::to_string(run);
           const std::vector<std::uint8_t> input = bytes("in" + tag);
-          const CommandResult result =
-              SystemCommandRunner().run("/bin/sh", {"-c", "cat; printf ' out%s' \"$1\"; exit $2", "sh", tag, "5"}, input);
-          outputs[static_cast<std::size_t>(thread)].push_back(text(result.output) + " " + std::to_string(result.status));
+          const CommandResult result = SystemCommandRunner().run(
+              "/bin/sh", {"-c", "cat; printf ' out%s\\n' \"$1\"; ls /proc/$$/fd; exit $2", "sh", tag, "5"}, input);
+          outputs[static_cast<std::size_t>(thread)].push_back(text(result.output) + " " +
+                                                              std::to_string(result.status));
         }
       });
     }
@@ -248,7 +267,9 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
   for (int thread = 0; thread < kThreads; ++thread) {
     for (int run = 0; run < kRunsPerThread; ++run) {
       const std::string tag = std::to_string(thread) + "." + std::to_string(run);
-      EXPECT_EQ(outputs[static_cast<std::size_t>(thread)][static_cast<std::size_t>(run)], "in" + tag + " out" + tag + " 5");
+      // Each child sees its own input and none of the pipes of the children started beside it.
+      EXPECT_EQ(outputs[static_cast<std::size_t>(thread)][static_cast<std::size_t>(run)],
+                "in" + tag + " out" + tag + "\n0\n1\n2\n 5");
     }
   }
   EXPECT_TRUE(hasNoChildren());

@@ -43,7 +43,8 @@ std::string listing(const std::vector<std::pair<std::string, std::vector<std::st
   std::string body = "<dict><key>images</key><array>";
   for (const auto& [path, devices] : images) {
     body += "<dict><key>image-path</key><string>" + path + "</string><key>system-entities</key><array>";
-    for (const std::string& device : devices) body += "<dict><key>dev-entry</key><string>" + device + "</string></dict>";
+    for (const std::string& device : devices)
+      body += "<dict><key>dev-entry</key><string>" + device + "</string></dict>";
     body += "</array></dict>";
   }
   return plist(body + "</array></dict>");
@@ -72,8 +73,8 @@ protected:
   Arguments attach() const { return {"attach", image, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}; }
   Arguments chpass() const { return {"chpass", image, "-oldstdinpass", "-newstdinpass"}; }
   Arguments createArguments(const std::string& size, const std::string& volumeName) const {
-    return {"create", "-size", size,        "-type",       "SPARSEBUNDLE", "-fs", "APFS",
-            "-volname", volumeName, "-encryption", "AES-256", "-stdinpass", image};
+    return {"create",   "-size",    size,          "-type",   "SPARSEBUNDLE", "-fs", "APFS",
+            "-volname", volumeName, "-encryption", "AES-256", "-stdinpass",   image};
   }
 
   std::string attachedHere(const std::vector<std::string>& devices = {"/dev/disk4", "/dev/disk4s1"}) const {
@@ -82,7 +83,9 @@ protected:
   std::string nothingAttached() const { return listing({}); }
 
   std::vector<Arguments> runs() const { return runner->argumentLists(); }
-  std::optional<std::vector<std::uint8_t>> inputOfRun(std::size_t index) const { return runner->runs().at(index).input; }
+  std::optional<std::vector<std::uint8_t>> inputOfRun(std::size_t index) const {
+    return runner->runs().at(index).input;
+  }
 
   TemporaryDirectory folder;
   std::string image = folder / "Diary.sparsebundle";
@@ -91,7 +94,8 @@ protected:
 };
 
 TEST_F(VaultServiceTest, AttachmentsAsksTheToolAtTheGivenPath) {
-  runner->answer(0, listing({{image, {"/dev/disk4", "/dev/disk4s1"}}, {folder / "Other.sparsebundle", {"/dev/disk6"}}}));
+  runner->answer(0,
+                 listing({{image, {"/dev/disk4", "/dev/disk4s1"}}, {folder / "Other.sparsebundle", {"/dev/disk6"}}}));
   EXPECT_EQ(service.attachments(), (std::vector<Attachment>{{image, {"/dev/disk4", "/dev/disk4s1"}, {}},
                                                             {folder / "Other.sparsebundle", {"/dev/disk6"}, {}}}));
   ASSERT_EQ(runner->runs().size(), 1U);
@@ -158,11 +162,11 @@ TEST_F(VaultServiceTest, CreateAcceptsTheLimits) {
   };
   for (const Case& c : {Case{"V", 1, "1g"}, Case{"V", 1024, "1024g"}, Case{std::string(255, 'n'), 5, "5g"},
                         Case{[] {
-                           std::string name;
-                           for (int i = 0; i < 85; ++i) name += "日";
-                           return name;
-                         }(),
-                         5, "5g"}}) {
+                               std::string name;
+                               for (int i = 0; i < 85; ++i) name += "日";
+                               return name;
+                             }(),
+                             5, "5g"}}) {
     runner->answer(0).answer(0, encrypted(true));
     service.create(image, c.volumeName, c.capacityGB, "1", PasswordKind::digits);
     EXPECT_EQ(runs().end()[-2], createArguments(c.size, c.volumeName));
@@ -201,8 +205,9 @@ TEST_F(VaultServiceTest, CreateRejectsBadArgumentsBeforeAnyRun) {
            Case{"passwordOutsideKind", path, "V", 1, "12a"},
            Case{"password31", path, "V", 1, std::string(31, '1')},
        }) {
-    EXPECT_EQ(vaultErrorOf([&] { service.create(c.path, c.volumeName, c.capacityGB, c.password, PasswordKind::digits); }),
-              VaultError(VaultError::invalidInput))
+    EXPECT_EQ(
+        vaultErrorOf([&] { service.create(c.path, c.volumeName, c.capacityGB, c.password, PasswordKind::digits); }),
+        VaultError(VaultError::invalidInput))
         << c.name;
   }
   EXPECT_TRUE(runner->runs().empty());
@@ -222,7 +227,8 @@ TEST_F(VaultServiceTest, CreateNeverRunsOverSomethingThatExists) {
 
 TEST_F(VaultServiceTest, CreateFailsWithTheToolOrTheEncryptionCheck) {
   runner->answer(5);
-  EXPECT_EQ(vaultErrorOf([&] { service.create(image, "V", 1, "1", PasswordKind::digits); }), VaultError::failedCommand(5));
+  EXPECT_EQ(vaultErrorOf([&] { service.create(image, "V", 1, "1", PasswordKind::digits); }),
+            VaultError::failedCommand(5));
   EXPECT_EQ(runner->runs().size(), 1U);
 
   runner->answer(0).answer(0, encrypted(false));
@@ -267,7 +273,9 @@ TEST_F(VaultServiceTest, UnlockFailures) {
            Case{"attachFails", [&](ScriptedRunner& r) { r.answer(0, encrypted(true)).answer(0, detached).answer(2); },
                 "pw", VaultError::failedCommand(2), 3},
            Case{"attachDoesNotShow",
-                [&](ScriptedRunner& r) { r.answer(0, encrypted(true)).answer(0, detached).answer(0).answer(0, detached); },
+                [&](ScriptedRunner& r) {
+                  r.answer(0, encrypted(true)).answer(0, detached).answer(0).answer(0, detached);
+                },
                 "pw", VaultError(VaultError::invalidResponse), 4},
        }) {
     ScriptedRunner& script = *runner;
@@ -282,9 +290,10 @@ TEST_F(VaultServiceTest, UnlockFailures) {
 }
 
 TEST_F(VaultServiceTest, LockDetachesEveryAttachmentInOrderThenVerifies) {
-  runner->answer(0, listing({{image, {"/dev/disk4", "/dev/disk4s1"}},
-                             {folder / "Other.sparsebundle", {"/dev/disk5"}},
-                             {folder / "./Diary.sparsebundle", {"/dev/disk6s1"}}}))
+  runner
+      ->answer(0, listing({{image, {"/dev/disk4", "/dev/disk4s1"}},
+                           {folder / "Other.sparsebundle", {"/dev/disk5"}},
+                           {folder / "./Diary.sparsebundle", {"/dev/disk6s1"}}}))
       .answer(0)
       .answer(0)
       .answer(0, listing({{folder / "Other.sparsebundle", {"/dev/disk5"}}}));
@@ -314,8 +323,7 @@ TEST_F(VaultServiceTest, LockReportsAnImageStillAttached) {
 TEST_F(VaultServiceTest, ChangePasswordDetachesChecksThenSendsBothPasswords) {
   runner->answer(0, attachedHere()).answer(0).answer(0, nothingAttached()).answer(0, encrypted(true)).answer(0);
   service.changePassword(image, "ab", "cd", PasswordKind::letters);
-  EXPECT_EQ(runs(),
-            (std::vector<Arguments>{info(), {"detach", "/dev/disk4"}, info(), isEncrypted(), chpass()}));
+  EXPECT_EQ(runs(), (std::vector<Arguments>{info(), {"detach", "/dev/disk4"}, info(), isEncrypted(), chpass()}));
   EXPECT_EQ(inputOfRun(4), bytes(std::string_view("ab\0cd\0", 6)));
 }
 
@@ -336,8 +344,7 @@ TEST_F(VaultServiceTest, ChangePasswordFailures) {
            Case{"currentEmpty", "", "cd", none, VaultError(VaultError::invalidInput)},
            Case{"current1025", std::string(1025, 'a'), "cd", none, VaultError(VaultError::invalidInput)},
            Case{"currentWithNul", std::string("a\0b", 3), "cd", none, VaultError(VaultError::invalidInput)},
-           Case{"stillAttached",
-                "ab", "cd",
+           Case{"stillAttached", "ab", "cd",
                 [&](ScriptedRunner& r) { r.answer(0, attached).answer(0).answer(0, attached); },
                 VaultError(VaultError::stillAttached)},
            Case{"notEncrypted", "ab", "cd",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -32,6 +33,20 @@ public:
 
 private:
   mode_t previous_;
+};
+
+// Caps the size of files this process writes (RLIMIT_FSIZE): the kernel then refuses a write
+// in the middle, as a full disk would. SIGXFSZ is ignored meanwhile, so the write fails instead.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+  rlimit previous_{};
+  void (*previousHandler_)(int);
 };
 
 // Permission bits of the entry itself (a symbolic link is not followed).

@@ -1,5 +1,6 @@
-#include "TemporaryFolder.h"
+#include "FileFixtures.h"
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -28,6 +29,20 @@ TemporaryFolder::~TemporaryFolder() {
     }
   }
   std::filesystem::remove_all(path_, ignored);
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+  ::getrlimit(RLIMIT_FSIZE, &previous_);
+  rlimit limited = previous_;
+  limited.rlim_cur = bytes;
+  if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+    throw std::system_error(errno, std::generic_category(), "setrlimit");
+  }
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &previous_);
+  std::signal(SIGXFSZ, previousHandler_);
 }
 
 mode_t permissionsOf(const std::filesystem::path& path) {
@@ -71,7 +86,7 @@ FolderSnapshot snapshot(const std::filesystem::path& folder) {
         state.bytes = "<unreadable>";
       }
     }
-    entries.emplace(std::filesystem::relative(entry.path(), folder).native(), state);
+    entries.emplace(entry.path().lexically_relative(folder).native(), state);
   }
   return entries;
 }
