@@ -13,8 +13,9 @@ using lockcore::TextKey;
 QCoro::Task<> AppModel::refreshPasswordStatus() {
   std::optional<lockcore::PasswordKind> kind;
   bool readable = true;
+  const auto readKind = [store = passwordStore_] { return store->kind(); };
   try {
-    kind = co_await onWorker(this, [store = passwordStore_] { return store->kind(); });
+    kind = co_await onWorker(this, readKind);
   } catch (...) {
     readable = false;
   }
@@ -34,10 +35,11 @@ QCoro::Task<std::optional<TextKey>> AppModel::setAppPassword(QString current, QS
   current.clear();
   newPassword.clear();
   std::exception_ptr failure;
+  const auto setPassword = [store = passwordStore_, currentSecret, newSecret, kind] {
+    store->set(secretView(currentSecret), secretView(newSecret), kind);
+  };
   try {
-    co_await onWorker(this, [store = passwordStore_, currentSecret, newSecret, kind] {
-      store->set(secretView(currentSecret), secretView(newSecret), kind);
-    });
+    co_await onWorker(this, setPassword);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -117,8 +117,9 @@ QCoro::Task<bool> AppModel::authenticate() {
   if (authenticationContinuation_) co_return false;  // one request at a time
   std::optional<lockcore::PasswordKind> kind;
   bool readable = true;
+  const auto readKind = [store = passwordStore_] { return store->kind(); };
   try {
-    kind = co_await onWorker(this, [store = passwordStore_] { return store->kind(); });
+    kind = co_await onWorker(this, readKind);
   } catch (...) {
     readable = false;
   }
@@ -139,9 +140,8 @@ QCoro::Task<bool> AppModel::authenticate() {
     setAlert(TextKey::credentialUnavailable);
     co_return false;
   }
-  const bool answer = co_await suspendInto(authenticationContinuation_, [this, &request] {
-    setAuthenticationRequest(std::move(request));
-  });
+  const auto publish = [this, &request] { setAuthenticationRequest(std::move(request)); };
+  const bool answer = co_await suspendInto(authenticationContinuation_, publish);
   co_return answer;
 }
 
@@ -150,8 +150,9 @@ QCoro::Task<std::optional<TextKey>> AppModel::submitAuthentication(lockcore::Uui
   const Secret secret = utf8Secret(password);
   password.clear();
   std::exception_ptr failure;
+  const auto verify = [store = passwordStore_, secret] { store->verify(secretView(secret)); };
   try {
-    co_await onWorker(this, [store = passwordStore_, secret] { store->verify(secretView(secret)); });
+    co_await onWorker(this, verify);
   } catch (...) {
     failure = std::current_exception();
   }

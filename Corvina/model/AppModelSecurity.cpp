@@ -24,8 +24,9 @@ QCoro::Task<> AppModel::inspectSecurity() {
   // One after another, each verdict shown as soon as it is known.
   for (const TextKey item : kSecurityItems) {
     TextKey verdict = TextKey::unavailable;
+    const auto inspect = [probe = securityProbe_, item] { return probe->inspect(item); };
     try {
-      verdict = co_await onWorker(this, [probe = securityProbe_, item] { return probe->inspect(item); });
+      verdict = co_await onWorker(this, inspect);
     } catch (...) {
       verdict = TextKey::unavailable;
     }

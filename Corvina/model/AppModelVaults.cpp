@@ -4,6 +4,7 @@
 #include "model/Secret.h"
 
 #include "LockCore/ImageInfo.h"
+#include "LockCore/VaultError.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -33,8 +34,9 @@ bool exists(const std::string& path) noexcept {
 QCoro::Task<> AppModel::refresh() {
   const std::int64_t token = ++refreshGeneration_;
   std::optional<std::vector<lockcore::Attachment>> attachments;
+  const auto query = [service = service_] { return service.attachments(); };
   try {
-    attachments = co_await onWorker(this, [service = service_] { return service.attachments(); });
+    attachments = co_await onWorker(this, query);
   } catch (...) {
     attachments.reset();  // unknown until a query succeeds again
   }
@@ -60,8 +62,8 @@ QCoro::Task<> AppModel::importVault(QString imagePath) {
   }
 
   setBusy(true);
-  const bool encrypted =
-      co_await succeedsOnWorker(this, [service = service_, path] { service.checkEncryption(path); });
+  const auto check = [service = service_, path] { service.checkEncryption(path); };
+  const bool encrypted = co_await succeedsOnWorker(this, check);
   if (!encrypted) {
     setAlert(TextKey::importedError);
     setBusy(false);
@@ -84,9 +86,10 @@ QCoro::Task<bool> AppModel::createVault(QString containerPath, QString name, int
   const std::string volumeName = name.trimmed().toStdString();
 
   setBusy(true);
-  const bool created = co_await succeedsOnWorker(this, [service = service_, path, volumeName, capacityGB, secret, kind] {
+  const auto create = [service = service_, path, volumeName, capacityGB, secret, kind] {
     service.create(path, volumeName, capacityGB, secretView(secret), kind);
-  });
+  };
+  const bool created = co_await succeedsOnWorker(this, create);
   if (created) {
     Preferences changed = preferences_;
     changed.vaults.push_back(Vault::make(volumeName, path, kind));
@@ -105,8 +108,8 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
   setBusy(true);
   const Secret secret = utf8Secret(password);
   password.clear();
-  const bool unlocked = co_await succeedsOnWorker(
-      this, [service = service_, path = vault.path, secret] { service.unlock(path, secretView(secret)); });
+  const auto attach = [service = service_, path = vault.path, secret] { service.unlock(path, secretView(secret)); };
+  const bool unlocked = co_await succeedsOnWorker(this, attach);
   if (!unlocked) setAlert(TextKey::operationFailed);
   co_await refresh();
   setBusy(false);
@@ -116,7 +119,8 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
 QCoro::Task<bool> AppModel::lock(Vault vault) {
   if (busy_) co_return false;
   setBusy(true);
-  const bool locked = co_await succeedsOnWorker(this, [service = service_, path = vault.path] { service.lock(path); });
+  const auto detach = [service = service_, path = vault.path] { service.lock(path); };
+  const bool locked = co_await succeedsOnWorker(this, detach);
   if (!locked) setAlert(TextKey::lockFailed);
   co_await refresh();
   setBusy(false);
@@ -135,13 +139,14 @@ QCoro::Task<> AppModel::remove(Vault vault) {
 QCoro::Task<> AppModel::deleteVault(Vault vault) {
   if (busy_) co_return;
   setBusy(true);
-  const bool deleted = co_await succeedsOnWorker(this, [service = service_, path = vault.path] {
+  const auto eraseImage = [service = service_, path = vault.path] {
     if (!ImageInfo::matching(path, service.attachments()).empty()) service.lock(path);
-    if (!exists(path)) throw std::filesystem::filesystem_error("no image", path, std::make_error_code(std::errc::no_such_file_or_directory));
+    if (!exists(path)) throw lockcore::VaultError(lockcore::VaultError::invalidInput);
     // Only ever delete what the tool recognises as an encrypted image, whatever the record says.
     service.checkEncryption(path);
     std::filesystem::remove_all(path);
-  });
+  };
+  const bool deleted = co_await succeedsOnWorker(this, eraseImage);
   if (deleted) {
     Preferences changed = preferences_;
     std::erase_if(changed.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
@@ -176,10 +181,10 @@ QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, Q
   const Secret newSecret = utf8Secret(newPassword);
   current.clear();
   newPassword.clear();
-  const bool changed =
-      co_await succeedsOnWorker(this, [service = service_, path = vault.path, currentSecret, newSecret, kind] {
-        service.changePassword(path, secretView(currentSecret), secretView(newSecret), kind);
-      });
+  const auto rekey = [service = service_, path = vault.path, currentSecret, newSecret, kind] {
+    service.changePassword(path, secretView(currentSecret), secretView(newSecret), kind);
+  };
+  const bool changed = co_await succeedsOnWorker(this, rekey);
   if (!changed) {
     co_await refresh();
     setBusy(false);
@@ -213,8 +218,8 @@ QCoro::Task<bool> AppModel::lockAll() {
   bool allLocked = true;
   const std::vector<Vault> vaults = preferences_.vaults;
   for (const Vault& vault : vaults) {
-    const bool locked =
-        co_await succeedsOnWorker(this, [service = service_, path = vault.path] { service.lock(path); });
+    const auto detach = [service = service_, path = vault.path] { service.lock(path); };
+    const bool locked = co_await succeedsOnWorker(this, detach);
     if (!locked) {
       setAlert(TextKey::lockFailed);
       allLocked = false;

@@ -3,6 +3,9 @@
 // Ways for the model's coroutines to suspend that never resume them once the model is gone.
 // A coroutine suspended here when its context object is destroyed simply stays suspended: no
 // step of it runs against a dead object. Everything resumes on the context's (main) thread.
+//
+// g++ 12 destroys a lambda written inside a co_await expression twice, so callers name their
+// work first: `const auto work = [...] {...}; co_await onWorker(this, work);`.
 
 #include <QFutureWatcher>
 #include <QMetaObject>
@@ -96,14 +99,28 @@ WorkerCall<Work> onWorker(QObject* context, Work work) {
 
 // Runs work on a worker thread: true when it returned, false when it threw.
 template <class Work>
-QCoro::Task<bool> succeedsOnWorker(QObject* context, Work work) {
-  bool succeeded = true;
-  try {
-    co_await onWorker(context, std::move(work));
-  } catch (...) {
-    succeeded = false;
+class SucceedsOnWorker {
+public:
+  SucceedsOnWorker(QObject* context, Work work) : call_(context, std::move(work)) {}
+
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> awaiting) { call_.await_suspend(awaiting); }
+  bool await_resume() {
+    try {
+      call_.await_resume();
+      return true;
+    } catch (...) {
+      return false;
+    }
   }
-  co_return succeeded;
+
+private:
+  WorkerCall<Work> call_;
+};
+
+template <class Work>
+SucceedsOnWorker<Work> succeedsOnWorker(QObject* context, Work work) {
+  return SucceedsOnWorker<Work>(context, std::move(work));
 }
 
 // Awaits a task of another object (a platform service) and resumes the awaiting coroutine only

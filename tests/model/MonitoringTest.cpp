@@ -52,6 +52,7 @@ TEST_F(MonitoringTest, TicksEveryThreeSecondsAndSweepsAtStart) {
 
 TEST_F(MonitoringTest, ATickRefreshesUnlessAVaultOperationRuns) {
   AppModel& model = startMonitored();
+  platform.tool().addImage(folder / "elsewhere.sparsebundle", "1234");
   platform.tool().attachExternally(folder / "elsewhere.sparsebundle");
   const int queries = platform.tool().count("info");
   tick();

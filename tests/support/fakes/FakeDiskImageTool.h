@@ -44,7 +44,8 @@ public:
   // An existing image, its folder created when missing, its volume named after the file (without
   // leading dots). An unencrypted image answers "isencrypted" with false.
   void addImage(const std::string& path, const std::string& password, bool encrypted = true);
-  // Attached outside the program, as another tool or an earlier run would leave it.
+  // An image added before, attached outside the program as another tool or an earlier run
+  // would leave it.
   void attachExternally(const std::string& path);
   // Every run of the verb exits with the status (0 lifts it).
   void failVerb(const std::string& verb, int status = 1);
