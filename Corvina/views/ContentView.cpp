@@ -53,7 +53,11 @@ ContentView::ContentView(AppModel& model, SheetFactory sheets, QWidget* parent)
   renderCover();
 }
 
-ContentView::~ContentView() = default;
+ContentView::~ContentView() {
+  // Sheets still open answer the model as they go with this view's children; the view no
+  // longer listens by then.
+  model_.disconnect(this);
+}
 
 QWidget* ContentView::buildShell() {
   sidebar_ = new Sidebar(model_);

@@ -5,6 +5,7 @@
 #include "views/ContentView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 

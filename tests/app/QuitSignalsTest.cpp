@@ -15,8 +15,8 @@ namespace {
 class QuitSignalsTest : private WidgetApplication, public ::testing::Test {};
 
 TEST_F(QuitSignalsTest, EachSignalBecomesAQuitRequestOnTheEventLoop) {
-  QuitSignals signals;
-  QSignalSpy requests(&signals, &QuitSignals::quitRequested);
+  QuitSignals quitSignals;
+  QSignalSpy requests(&quitSignals, &QuitSignals::quitRequested);
   for (const int signal : QuitSignals::kSignals) {
     SCOPED_TRACE(signal);
     requests.clear();
@@ -34,7 +34,7 @@ TEST_F(QuitSignalsTest, ThePreviousHandlersComeBack) {
   struct sigaction before {};
   ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
   {
-    QuitSignals signals;
+    QuitSignals quitSignals;
     struct sigaction during {};
     sigaction(SIGHUP, nullptr, &during);
     EXPECT_NE(during.sa_handler, SIG_IGN);

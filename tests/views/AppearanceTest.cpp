@@ -9,6 +9,7 @@
 #include "LockCore/Language.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -69,7 +70,9 @@ TEST_F(AppearanceTest, EverySymbolHasABundledDrawingAndIsDrawnInItsTone) {
     for (int y = 0; y < drawn.height(); ++y) {
       for (int x = 0; x < drawn.width(); ++x) {
         const QColor pixel = drawn.pixelColor(x, y);
-        if (pixel.alpha() == 255) ASSERT_EQ(pixel.rgb(), accent.rgb());
+        if (pixel.alpha() == 255) {
+          ASSERT_EQ(pixel.rgb(), accent.rgb());
+        }
       }
     }
   }

@@ -62,11 +62,7 @@ TEST_F(AuthenticationTest, WithoutAnAppPasswordNothingCoversTheWindow) {
 TEST_F(AuthenticationTest, TheSheetAnswersItsRequestAsFailedHoweverItCloses) {
   seedAppPassword();
   ContentView& view = show();
-  AppAuthenticationForm* launch = waitForSheet(view);
-  ASSERT_NE(launch, nullptr);
-  QTest::keyClicks(passwordField(*launch), kAppPassword);
-  QTest::keyClick(launch, Qt::Key_Return);
-  ASSERT_TRUE(fakes::spinUntil([&] { return model_->isAppUnlocked(); }));
+  unlockWindow();
 
   const struct {
     const char* description;
@@ -89,7 +85,9 @@ TEST_F(AuthenticationTest, TheSheetAnswersItsRequestAsFailedHoweverItCloses) {
     close(*sheet);
     EXPECT_FALSE(asked.result());
     EXPECT_FALSE(model_->authenticationRequest());
-    if (view_) EXPECT_EQ(view.authenticationSheet(), nullptr);
+    if (view_) {
+      EXPECT_EQ(view.authenticationSheet(), nullptr);
+    }
   }
 }
 

@@ -143,6 +143,7 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
 TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
   seedAppPassword();
   ContentView& view = show();
+  unlockWindow();
   const RestrictedApp app = restrictable("Editor");
 
   std::optional<bool> consentOpenWhenAsked;
@@ -176,6 +177,7 @@ TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
 TEST_F(PresentationTest, CancellingTheConsentSheetAddsNothing) {
   seedAppPassword();
   ContentView& view = show();
+  unlockWindow();
   view.offerApp(restrictable("Editor"));
   AppConsentSheet* sheet = view.consentSheet();
   ASSERT_NE(sheet, nullptr);

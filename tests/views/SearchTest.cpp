@@ -6,6 +6,8 @@
 
 #include "LockCore/Language.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -34,7 +36,10 @@ protected:
     QLineEdit* field = view.searchBar()->field();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, query);
+    // As an input method commits it, which is how Hangul and Han reach the field.
+    QInputMethodEvent commit;
+    commit.setCommitString(query);
+    QApplication::sendEvent(field, &commit);
   }
 
   QString countText(const ContentView& view) const { return child<QWidget>(view, "searchCount")->property("text").toString(); }

@@ -1,5 +1,10 @@
 #include "ViewTest.h"
 
+#include "views/AppAuthenticationForm.h"
+
+#include <QLineEdit>
+#include <QTest>
+
 namespace corvina {
 
 ViewTest::~ViewTest() {
@@ -15,6 +20,14 @@ ContentView& ViewTest::show(SheetFactory sheets) {
   view_->show();
   fakes::drainEvents();
   return *view_;
+}
+
+void ViewTest::unlockWindow() {
+  ASSERT_TRUE(fakes::spinUntil([this] { return view_->authenticationSheet() != nullptr; }));
+  AppAuthenticationForm* sheet = view_->authenticationSheet();
+  QTest::keyClicks(child<QLineEdit>(*sheet, "passwordField"), kAppPassword);
+  QTest::keyClick(sheet, Qt::Key_Return);
+  ASSERT_TRUE(fakes::spinUntil([this] { return model_->isAppUnlocked() && !view_->authenticationSheet(); }));
 }
 
 }  // namespace corvina

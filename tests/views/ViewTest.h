@@ -18,6 +18,8 @@ protected:
 
   // The model, and the window content shown on it.
   ContentView& show(SheetFactory sheets = {});
+  // Answers the app-password sheet that covers the window at launch.
+  void unlockWindow();
 
   // The child of the given type and name; fails the test when there is none.
   template <class T>
