@@ -1,0 +1,108 @@
+#include "ProcessTable.h"
+
+#include "AppScope.h"
+#include "DesktopFileId.h"
+#include "LaunchEnvironment.h"
+
+#include <unistd.h>
+
+namespace corvina {
+
+namespace {
+
+std::optional<QString> launchIdentifier(const ProcFs& proc, pid_t pid, const QStringList& applicationFolders) {
+  if (const auto cgroup = proc.read(pid, "cgroup")) {
+    if (auto id = desktopIdFromCgroup(*cgroup)) return id;
+  }
+  // Set by GIO in processes launched from a desktop entry.
+  const auto environment = proc.read(pid, "environ");
+  if (!environment) return std::nullopt;
+  const auto file = environmentValue(*environment, "GIO_LAUNCHED_DESKTOP_FILE");
+  if (!file || file->empty()) return std::nullopt;
+  return desktopFileId(QString::fromUtf8(file->data(), static_cast<qsizetype>(file->size())), applicationFolders);
+}
+
+std::optional<ProcessRecord> readRecord(const ProcFs& proc, pid_t pid, const RestrictedCommands& commands,
+                                        const QStringList& applicationFolders) {
+  const auto stat = proc.stat(pid);
+  if (!stat || stat->kernelThread || !stat->isRunning()) return std::nullopt;
+  ProcessRecord record{pid, stat->parent, stat->startTime, launchIdentifier(proc, pid, applicationFolders), {}, {}};
+  if (!commands.empty()) {
+    record.executable = proc.executable(pid).value_or(std::string());
+    if (commands.runs(record.executable)) {
+      record.commandIdentifier = commands.match(record.executable, proc.arguments(pid));
+    }
+  }
+  return record;
+}
+
+}  // namespace
+
+ProcessTable ProcessTable::read(const ProcFs& proc, const RestrictedCommands& commands,
+                                const QStringList& applicationFolders) {
+  const uid_t user = ::geteuid();
+  ProcessTable table;
+  for (const pid_t pid : proc.processes()) {
+    if (proc.owner(pid) != user) continue;
+    if (auto record = readRecord(proc, pid, commands, applicationFolders)) {
+      table.entries_.emplace(pid, Entry{std::move(*record), std::nullopt});
+    }
+  }
+  for (auto& [pid, entry] : table.entries_) {
+    const Entry* parent = table.parentOf(entry);
+    entry.identifier = entry.record.identifier(parent != nullptr ? &parent->record : nullptr);
+  }
+  return table;
+}
+
+const ProcessTable::Entry* ProcessTable::find(pid_t pid) const {
+  const auto found = entries_.find(pid);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+const ProcessTable::Entry* ProcessTable::parentOf(const Entry& entry) const {
+  const Entry* parent = find(entry.record.parent);
+  // A "parent" that started later is a newer process that took over the pid of the real one.
+  if (parent == nullptr || parent->record.startTime > entry.record.startTime) return nullptr;
+  return parent;
+}
+
+const ProcessTable::Entry* ProcessTable::head(const Entry& entry) const {
+  const Entry* current = &entry;
+  // Bounded: pids taken over between two reads could make the snapshot's tree loop.
+  for (std::size_t step = 0; step < entries_.size(); ++step) {
+    const Entry* parent = parentOf(*current);
+    if (parent == nullptr || parent->identifier != entry.identifier) break;
+    current = parent;
+  }
+  return current;
+}
+
+QList<RunningApplication> ProcessTable::applications() const {
+  QList<RunningApplication> applications;
+  for (const auto& [pid, entry] : entries_) {
+    if (entry.identifier && head(entry) == &entry) {
+      applications.append(RunningApplication{pid, entry.record.startTime, entry.identifier});
+    }
+  }
+  return applications;
+}
+
+std::optional<RunningApplication> ProcessTable::applicationOf(pid_t pid) const {
+  const Entry* entry = find(pid);
+  if (entry == nullptr || !entry->identifier) return std::nullopt;
+  const Entry* top = head(*entry);
+  return RunningApplication{top->record.pid, top->record.startTime, top->identifier};
+}
+
+std::vector<pid_t> ProcessTable::processesOf(const RunningApplication& application) const {
+  std::vector<pid_t> pids;
+  const Entry* own = find(application.pid);
+  if (own == nullptr || own->record.startTime != application.startTime || !own->identifier) return pids;
+  for (const auto& [pid, entry] : entries_) {
+    if (entry.identifier == own->identifier && head(entry) == own) pids.push_back(pid);
+  }
+  return pids;
+}
+
+}  // namespace corvina
