@@ -1,0 +1,120 @@
+#include "LockCore/ImageInfo.h"
+
+#include "LockCore/VaultError.h"
+#include "PropertyList.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+
+namespace lockcore {
+namespace {
+
+using detail::arrayOf;
+using detail::entry;
+using detail::stringValue;
+
+[[noreturn]] void throwInvalidResponse() { throw VaultError(VaultError::invalidResponse); }
+
+// ^/dev/disk[0-9]+(s[0-9]+)*$ : a whole disk followed by any depth of slices.
+bool isDeviceNode(std::string_view text) {
+  constexpr std::string_view prefix = "/dev/disk";
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  const auto takeNumber = [&text] {
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    text.remove_prefix(digits);
+    return digits != 0;
+  };
+  if (!takeNumber()) return false;
+  while (!text.empty()) {
+    if (text.front() != 's') return false;
+    text.remove_prefix(1);
+    if (!takeNumber()) return false;
+  }
+  return true;
+}
+
+Attachment attachmentOf(plist_t image) {
+  const std::optional<std::string> imagePath = stringValue(entry(image, "image-path"));
+  const auto entities = arrayOf(entry(image, "system-entities"), PLIST_DICT);
+  if (!imagePath || !entities) throwInvalidResponse();
+
+  Attachment attachment;
+  for (const plist_t entity : *entities) {
+    if (auto device = stringValue(entry(entity, "dev-entry"))) attachment.devices.push_back(std::move(*device));
+    if (auto mountPoint = stringValue(entry(entity, "mount-point"))) {
+      attachment.mountPoints.push_back(std::move(*mountPoint));
+    }
+  }
+  if (attachment.devices.empty() || !std::ranges::all_of(attachment.devices, isDeviceNode)) throwInvalidResponse();
+  attachment.imagePath = ImageInfo::canonical(*imagePath);
+  return attachment;
+}
+
+bool isValidUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t offset = 0; offset < length;) {
+    UChar32 codePoint = 0;
+    U8_NEXT(bytes, offset, length, codePoint);
+    if (codePoint < 0) return false;
+  }
+  return true;
+}
+
+// The form two paths are compared in: NFC, so that precomposed and decomposed spellings of a
+// name are equal. Bytes that are not UTF-8 are compared as they are.
+std::string comparisonForm(std::string_view path) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status) || path.size() > INT32_MAX || !isValidUtf8(path)) return std::string(path);
+  const icu::UnicodeString normalized = nfc->normalize(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(path.data(), static_cast<std::int32_t>(path.size()))), status);
+  if (U_FAILURE(status)) return std::string(path);
+  std::string result;
+  normalized.toUTF8String(result);
+  return result;
+}
+
+}  // namespace
+
+std::vector<Attachment> ImageInfo::parse(std::span<const std::uint8_t> output) {
+  const detail::PropertyList list = detail::PropertyList::read(output);
+  const auto images = arrayOf(entry(list.root(), "images"), PLIST_DICT);
+  if (!images) throwInvalidResponse();
+  std::vector<Attachment> attachments;
+  attachments.reserve(images->size());
+  std::ranges::transform(*images, std::back_inserter(attachments), attachmentOf);
+  return attachments;
+}
+
+std::vector<Attachment> ImageInfo::matching(std::string_view path, std::span<const Attachment> attachments) {
+  const std::string wanted = comparisonForm(canonical(path));
+  std::vector<Attachment> matches;
+  std::ranges::copy_if(attachments, std::back_inserter(matches), [&wanted](const Attachment& attachment) {
+    return comparisonForm(attachment.imagePath) == wanted;
+  });
+  return matches;
+}
+
+std::string ImageInfo::canonical(std::string_view path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path absolute = fs::absolute(fs::path(path), error);
+  if (error) absolute = fs::path(path);
+  // Resolves links in the part that exists, like the kernel would, and folds the rest by name.
+  fs::path resolved = fs::weakly_canonical(absolute, error);
+  // A component that cannot be examined (no permission, a link loop): fold by name alone.
+  if (error) resolved = absolute.lexically_normal();
+  std::string result = resolved.native();
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+}  // namespace lockcore

@@ -1,0 +1,133 @@
+#include "LockCore/VaultService.h"
+
+#include "LockCore/ImageInfo.h"
+#include "LockCore/SecretBuffer.h"
+#include "LockCore/VaultError.h"
+#include "PropertyList.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <utility>
+
+namespace lockcore {
+namespace {
+
+[[noreturn]] void fail(VaultError::Code code) { throw VaultError(code); }
+
+bool holdsNul(std::string_view text) noexcept { return text.find('\0') != std::string_view::npos; }
+
+// What the tool can take on its input: a NUL would end the password early.
+bool isToolPassword(std::string_view password) noexcept {
+  return !password.empty() && password.size() <= VaultService::kMaximumToolPasswordBytes && !holdsNul(password);
+}
+
+// Nothing but white space and line breaks (Unicode White_Space), or nothing at all.
+bool isBlank(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int64_t>(text.size());
+  for (std::int64_t offset = 0; offset < length;) {
+    UChar32 codePoint = 0;
+    U8_NEXT(bytes, offset, length, codePoint);
+    if (codePoint < 0 || !u_isUWhiteSpace(codePoint)) return false;
+  }
+  return true;
+}
+
+// The tool's standard input: each password's UTF-8 bytes followed by one zero byte.
+SecretBuffer passwordInput(std::initializer_list<std::string_view> passwords) {
+  std::size_t size = 0;
+  for (const std::string_view password : passwords) size += password.size() + 1;
+  SecretBuffer input(size);
+  for (const std::string_view password : passwords) {
+    input.append(password);
+    input.append(std::uint8_t{0});
+  }
+  return input;
+}
+
+// The input is zeroed once the tool has finished; when the runner throws, its destructor does.
+CommandResult runWithSecret(CommandRunning& runner, const std::string& tool, const std::vector<std::string>& arguments,
+                            SecretBuffer input) {
+  CommandResult result = runner.run(tool, arguments, input.bytes());
+  input.wipe();
+  return result;
+}
+
+std::vector<std::uint8_t> successfulOutput(CommandResult result) {
+  if (result.status != 0) throw VaultError::failedCommand(result.status);
+  return std::move(result.output);
+}
+
+}  // namespace
+
+VaultService::VaultService(std::shared_ptr<CommandRunning> runner, std::string toolPath)
+    : runner_(std::move(runner)), toolPath_(std::move(toolPath)) {}
+
+std::vector<std::uint8_t> VaultService::command(const std::vector<std::string>& arguments,
+                                                std::optional<std::string_view> password) const {
+  if (!password) return successfulOutput(runner_->run(toolPath_, arguments, std::nullopt));
+  if (!isToolPassword(*password)) fail(VaultError::invalidInput);
+  return successfulOutput(runWithSecret(*runner_, toolPath_, arguments, passwordInput({*password})));
+}
+
+std::vector<Attachment> VaultService::attachments() const {
+  return ImageInfo::parse(command({"info", "-plist"}, std::nullopt));
+}
+
+void VaultService::checkEncryption(const std::string& path) const {
+  const std::vector<std::uint8_t> output = command({"isencrypted", path, "-plist"}, std::nullopt);
+  const detail::PropertyList answer = detail::PropertyList::read(output);
+  const plist_t encrypted = detail::entry(answer.root(), "encrypted");
+  std::uint8_t value = 0;
+  if (detail::hasType(encrypted, PLIST_BOOLEAN)) plist_get_bool_val(encrypted, &value);
+  if (value == 0) fail(VaultError::notEncrypted);
+}
+
+void VaultService::create(const std::string& path, const std::string& volumeName, std::int64_t capacityGB,
+                          std::string_view password, PasswordKind kind) const {
+  // A NUL would cut the path or name short on the tool's command line.
+  if (!path.starts_with('/') || !path.ends_with(".sparsebundle") || holdsNul(path)) fail(VaultError::invalidInput);
+  if (isBlank(volumeName)) fail(VaultError::invalidInput);
+  if (volumeName.size() > kMaximumVolumeNameBytes || holdsNul(volumeName) || capacityGB < 1 ||
+      capacityGB > kMaximumCapacityGB) {
+    fail(VaultError::invalidInput);
+  }
+  if (!accepts(kind, password)) fail(VaultError::invalidInput);
+  // Even a dangling symbolic link counts: the tool must never create through one.
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) fail(VaultError::alreadyExists);
+
+  command({"create", "-size", std::to_string(capacityGB) + "g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname",
+           volumeName, "-encryption", "AES-256", "-stdinpass", path},
+          password);
+  checkEncryption(path);
+}
+
+void VaultService::unlock(const std::string& path, std::string_view password) const {
+  checkEncryption(path);
+  if (!ImageInfo::matching(path, attachments()).empty()) return;
+  command({"attach", path, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, password);
+  if (ImageInfo::matching(path, attachments()).empty()) fail(VaultError::invalidResponse);
+}
+
+void VaultService::lock(const std::string& path) const {
+  for (const Attachment& attachment : ImageInfo::matching(path, attachments())) {
+    if (attachment.devices.empty()) fail(VaultError::invalidResponse);
+    command({"detach", attachment.devices.front()}, std::nullopt);
+  }
+  if (!ImageInfo::matching(path, attachments()).empty()) fail(VaultError::stillAttached);
+}
+
+void VaultService::changePassword(const std::string& path, std::string_view current, std::string_view newPassword,
+                                  PasswordKind kind) const {
+  if (!accepts(kind, newPassword) || !isToolPassword(current)) fail(VaultError::invalidInput);
+  lock(path);
+  checkEncryption(path);
+  successfulOutput(runWithSecret(*runner_, toolPath_, {"chpass", path, "-oldstdinpass", "-newstdinpass"},
+                                 passwordInput({current, newPassword})));
+}
+
+}  // namespace lockcore

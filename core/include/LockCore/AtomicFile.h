@@ -11,7 +11,8 @@ void createPrivateDirectories(const std::filesystem::path& folder);
 
 // Replaces the file with the bytes without ever exposing a partial or world-readable file:
 // a temporary file created 0600 in the same folder, written, flushed, renamed over the target,
-// then the folder flushed. On failure the old file is untouched and no temporary file remains.
+// then the folder flushed. A failure before the rename leaves the old file untouched and no
+// temporary file behind; a failure to flush the folder is reported with the new file in place.
 // The folder must exist. Throws std::system_error.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 

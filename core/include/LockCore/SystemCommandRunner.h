@@ -7,6 +7,12 @@ namespace lockcore {
 // Starts real child processes: no shell, no search path, standard error to /dev/null, no
 // inherited descriptors, no zombies, and no SIGPIPE for the caller. Safe to call from several
 // threads at once.
+//
+// The status is the exit status, or 128 + the signal number for a child ended by a signal.
+// The executable must be an absolute path and no argument may hold a NUL byte, else EINVAL is
+// thrown before anything starts. Input that cannot be written because the child has already
+// closed its end throws EPIPE; the child is still waited for. The child runs in its own
+// process group, so a terminal's Ctrl+C meant for the application does not cut it short.
 class SystemCommandRunner final : public CommandRunning {
 public:
   CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,

@@ -1,0 +1,180 @@
+#include "LockCore/AppPasswordStore.h"
+#include "LockCore/PasswordError.h"
+
+#include "FileFixtures.h"
+#include "TestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using lockcore::AppPasswordStore;
+using lockcore::Json;
+using lockcore::PasswordKind;
+using lockcore::PasswordRecord;
+using tessary::test::FileSizeLimit;
+using tessary::test::outcomeOf;
+using tessary::test::snapshot;
+using tessary::test::TemporaryFolder;
+using tessary::test::writeBytes;
+using Code = lockcore::PasswordError::Code;
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPassword = "2580";
+
+// A file the store cannot use: every operation is unavailable, and nothing on disk changes.
+// Returns a description of what went wrong, empty when all held.
+std::string checkUnusable(const fs::path& url, const fs::path& watched) {
+  const auto before = snapshot(watched);
+  AppPasswordStore store(url);
+  std::string faults;
+  const auto expectUnavailable = [&](const char* operation, const std::function<void()>& action) {
+    if (outcomeOf(action) != Code::unavailable) faults += std::string(operation) + " usable; ";
+  };
+  expectUnavailable("kind", [&] { store.kind(); });
+  expectUnavailable("verify", [&] { store.verify(kPassword); });
+  expectUnavailable("set", [&] { store.set(kPassword, "1357", PasswordKind::digits); });
+  expectUnavailable("set again", [&] { store.set({}, "1357", PasswordKind::digits); });
+  if (snapshot(watched) != before) faults += "files changed; ";
+  return faults;
+}
+
+class DamagedPasswordFile : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    validRecord_ = toJson(PasswordRecord::make(kPassword, PasswordKind::digits));
+  }
+
+  static std::string validText() { return lockcore::encodeJson(validRecord_); }
+  static std::string changed(const std::function<void(Json&)>& change) {
+    Json json = validRecord_;
+    change(json);
+    return lockcore::encodeJson(json);
+  }
+
+  TemporaryFolder home_;
+  const fs::path folder_ = home_.path() / "Corvina";
+  const fs::path url_ = folder_ / "app-password.json";
+  static inline Json validRecord_;
+};
+
+TEST_F(DamagedPasswordFile, ValidRecordIsUsable) {
+  fs::create_directory(folder_);
+  writeBytes(url_, validText());
+  AppPasswordStore store(url_);
+  EXPECT_EQ(store.kind(), PasswordKind::digits);
+}
+
+TEST_F(DamagedPasswordFile, ContentsThatAreNotAValidRecord) {
+  const std::string valid = validText();
+  const std::vector<std::pair<const char*, std::string>> contents{
+      {"empty", ""},
+      {"not JSON", "app password"},
+      {"only white space", " \n"},
+      {"truncated record", valid.substr(0, valid.size() / 2)},
+      {"record followed by more", valid + "x"},
+      {"two records", valid + valid},
+      {"JSON array", "[]"},
+      {"JSON null", "null"},
+      {"JSON string", "\"2580\""},
+      {"invalid UTF-8", valid.substr(0, valid.size() - 1) + ",\"note\":\"\xff\"}"},
+      {"zero byte", valid.substr(0, 10) + std::string(1, '\0') + valid.substr(10)},
+      {"version 2", changed([](Json& j) { j["version"] = 2; })},
+      {"version as string", changed([](Json& j) { j["version"] = "1"; })},
+      {"rounds 100000", changed([](Json& j) { j["rounds"] = 100000; })},
+      {"rounds as string", changed([](Json& j) { j["rounds"] = "600000"; })},
+      {"rounds negative", changed([](Json& j) { j["rounds"] = -600000; })},
+      {"rounds fractional", changed([](Json& j) { j["rounds"] = 600000.5; })},
+      {"16-byte salt", changed([](Json& j) { j["salt"] = "AAECAwQFBgcICQoLDA0ODw=="; })},
+      {"salt not Base64", changed([](Json& j) { j["salt"] = "#" + j["salt"].get<std::string>(); })},
+      {"digest URL-safe", changed([](Json& j) { j["digest"] = std::string(43, '_') + "="; })},
+      {"digest missing", changed([](Json& j) { j.erase("digest"); })},
+      {"kind unknown", changed([](Json& j) { j["kind"] = "pin"; })},
+      {"larger than any record", std::string(2 << 20, ' ') + valid},
+  };
+  fs::create_directory(folder_);
+  for (const auto& [name, bytes] : contents) {
+    writeBytes(url_, bytes, 0600);
+    EXPECT_EQ(checkUnusable(url_, home_.path()), "") << name;
+  }
+}
+
+TEST_F(DamagedPasswordFile, OtherThingsInTheFilesPlace) {
+  const std::vector<std::pair<const char*, std::function<void()>>> places{
+      {"empty folder", [&] { fs::create_directories(url_); }},
+      {"folder with a file", [&] {
+         fs::create_directories(url_);
+         writeBytes(url_ / "inside", "kept");
+       }},
+      // A FIFO would block a plain open until a writer came along.
+      {"FIFO", [&] { ::mkfifo(url_.c_str(), 0600); }},
+      {"symbolic link loop", [&] { fs::create_symlink(url_.filename(), url_); }},
+      {"symbolic link to a folder", [&] { fs::create_directory_symlink(home_.path(), url_); }},
+      {"file where its folder should be", [&] {
+         fs::remove(folder_);
+         writeBytes(folder_, "not a folder");
+       }},
+  };
+  for (const auto& [name, prepare] : places) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    prepare();
+    EXPECT_EQ(checkUnusable(url_, home_.path()), "") << name;
+  }
+}
+
+// Root reads any file whatever its mode, so as root the store runs in a child process that
+// has given up root for the unprivileged "nobody" user.
+TEST_F(DamagedPasswordFile, PermissionDenied) {
+  fs::create_directory(folder_);
+  writeBytes(url_, validText(), 0000);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(checkUnusable(url_, home_.path()), "");
+    return;
+  }
+  fs::permissions(home_.path(), static_cast<fs::perms>(0755));
+  fs::permissions(folder_, static_cast<fs::perms>(0755));
+  const auto before = snapshot(home_.path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      ::_exit(2);
+    }
+    AppPasswordStore store(url_);
+    const bool allUnavailable =
+        outcomeOf([&] { store.kind(); }) == Code::unavailable &&
+        outcomeOf([&] { store.verify(kPassword); }) == Code::unavailable &&
+        outcomeOf([&] { store.set(kPassword, "1357", PasswordKind::digits); }) == Code::unavailable;
+    ::_exit(allUnavailable ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "cannot give up root";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "an operation was not unavailable";
+  EXPECT_EQ(snapshot(home_.path()), before);
+}
+
+TEST_F(DamagedPasswordFile, WriteCutShortKeepsTheOldPassword) {
+  fs::create_directory(folder_);
+  writeBytes(url_, validText());
+  AppPasswordStore store(url_);
+  const auto before = snapshot(home_.path());
+  {
+    const FileSizeLimit limit(64);
+    EXPECT_EQ(outcomeOf([&] { store.set(kPassword, "1357", PasswordKind::digits); }),
+              Code::unavailable);
+  }
+  EXPECT_EQ(snapshot(home_.path()), before);
+  EXPECT_NO_THROW(store.verify(kPassword));
+}
+
+}  // namespace

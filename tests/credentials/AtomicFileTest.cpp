@@ -1,0 +1,173 @@
+#include "LockCore/AtomicFile.h"
+
+#include "FileFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+using lockcore::createPrivateDirectories;
+using lockcore::writeFileAtomically;
+using tessary::test::FileSizeLimit;
+using tessary::test::permissionsOf;
+using tessary::test::readBytes;
+using tessary::test::ScopedUmask;
+using tessary::test::snapshot;
+using tessary::test::TemporaryFolder;
+using tessary::test::writeBytes;
+namespace fs = std::filesystem;
+
+TEST(CreatePrivateDirectories, CreatesEveryMissingFolder0700WhateverTheUmask) {
+  const TemporaryFolder root;
+  const ScopedUmask openUmask(0);
+  createPrivateDirectories(root.path() / "a" / "b" / "c");
+  for (const fs::path& folder : {root.path() / "a", root.path() / "a/b", root.path() / "a/b/c"}) {
+    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_EQ(permissionsOf(folder), 0700) << folder;
+  }
+}
+
+TEST(CreatePrivateDirectories, LeavesExistingFoldersAsTheyAre) {
+  const TemporaryFolder root;
+  fs::create_directory(root.path() / "shared");
+  fs::permissions(root.path() / "shared", static_cast<fs::perms>(0755));
+  createPrivateDirectories(root.path() / "shared" / "own");
+  EXPECT_EQ(permissionsOf(root.path() / "shared"), 0755);
+  EXPECT_EQ(permissionsOf(root.path() / "shared/own"), 0700);
+
+  fs::permissions(root.path() / "shared/own", static_cast<fs::perms>(0750));
+  createPrivateDirectories(root.path() / "shared" / "own");
+  EXPECT_EQ(permissionsOf(root.path() / "shared/own"), 0750);
+}
+
+TEST(CreatePrivateDirectories, FailsWhereAFileStandsInTheWay) {
+  const TemporaryFolder root;
+  writeBytes(root.path() / "file", "x");
+  for (const fs::path& folder : {root.path() / "file", root.path() / "file" / "below"}) {
+    try {
+      createPrivateDirectories(folder);
+      ADD_FAILURE() << "no error for " << folder;
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), std::errc::not_a_directory) << folder;
+    }
+  }
+  EXPECT_EQ(readBytes(root.path() / "file"), "x");
+}
+
+class WriteFileAtomically : public testing::Test {
+protected:
+  // Runs a write that must fail, and checks the folder is exactly as it was: the old file
+  // unchanged and no temporary file left behind.
+  void expectFailedWriteChangesNothing(const fs::path& target, std::string_view bytes) {
+    const auto before = snapshot(target.parent_path());
+    EXPECT_THROW(writeFileAtomically(target, bytes), std::system_error);
+    EXPECT_EQ(snapshot(target.parent_path()), before);
+  }
+
+  TemporaryFolder folder_;
+  const fs::path target_ = folder_.path() / "app-password.json";
+};
+
+TEST_F(WriteFileAtomically, WritesTheExactBytesPrivatelyAndLeavesNothingElse) {
+  const ScopedUmask openUmask(0);
+  const std::string bytes("{\"a\":1}\n\0\xff binary", 18);
+  writeFileAtomically(target_, bytes);
+  EXPECT_EQ(readBytes(target_), bytes);
+  EXPECT_EQ(permissionsOf(target_), 0600);
+  EXPECT_EQ(snapshot(folder_.path()).size(), 1u);
+
+  writeFileAtomically(target_, "");
+  EXPECT_EQ(readBytes(target_), "");
+  EXPECT_EQ(snapshot(folder_.path()).size(), 1u);
+}
+
+TEST_F(WriteFileAtomically, ReplacesTheOldFileInsteadOfRewritingIt) {
+  writeBytes(target_, "old contents", 0644);
+  // A reader that opened the old file keeps seeing it whole: the new bytes go to a new file.
+  const int reader = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  writeFileAtomically(target_, "new");
+  EXPECT_EQ(readBytes(target_), "new");
+  EXPECT_EQ(permissionsOf(target_), 0600);
+  char seen[64] = {};
+  EXPECT_EQ(::read(reader, seen, sizeof seen), 12);
+  EXPECT_STREQ(seen, "old contents");
+  ::close(reader);
+}
+
+// Watches the folder while a large write is under way and looks at the temporary file as soon
+// as it appears, before any later chmod could hide a wider mode.
+TEST_F(WriteFileAtomically, TemporaryFileIsPrivateFromItsCreation) {
+  const ScopedUmask openUmask(0);
+  const std::string payload(16 << 20, 'x');
+  std::optional<mode_t> observed;
+  for (int attempt = 0; attempt < 20 && !observed; ++attempt) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    ASSERT_GE(::inotify_add_watch(watch, folder_.path().c_str(), IN_CREATE), 0);
+    std::thread writer([&] { writeFileAtomically(target_, payload); });
+
+    alignas(inotify_event) char events[4096];
+    const ssize_t length = ::read(watch, events, sizeof events);
+    ASSERT_GT(length, 0);
+    const auto* event = reinterpret_cast<const inotify_event*>(events);
+    const fs::path temporary = folder_.path() / event->name;
+    struct stat status {};
+    if (::lstat(temporary.c_str(), &status) == 0) observed = status.st_mode & 07777;
+
+    writer.join();
+    ::close(watch);
+    EXPECT_NE(temporary, target_);
+  }
+  ASSERT_TRUE(observed) << "the temporary file was never seen";
+  EXPECT_EQ(*observed, 0600);
+  EXPECT_EQ(permissionsOf(target_), 0600);
+}
+
+TEST_F(WriteFileAtomically, WriteCutShortKeepsTheOldFile) {
+  writeBytes(target_, "old contents", 0600);
+  const FileSizeLimit limit(4096);
+  expectFailedWriteChangesNothing(target_, std::string(64 << 10, 'n'));
+}
+
+// A real full disk: a tiny tmpfs, which needs the privilege to mount.
+TEST_F(WriteFileAtomically, FullDiskKeepsTheOldFile) {
+  const fs::path mountPoint = folder_.path() / "small";
+  fs::create_directory(mountPoint);
+  if (::mount("tessary-test", mountPoint.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                 << "); the file size limit test covers a write cut short";
+  }
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+
+  const fs::path target = mountPoint / "app-password.json";
+  writeBytes(target, "old contents", 0600);
+  expectFailedWriteChangesNothing(target, std::string(1 << 20, 'n'));
+}
+
+TEST_F(WriteFileAtomically, FailedRenameLeavesNoTemporaryFile) {
+  fs::create_directory(target_);
+  writeBytes(target_ / "inside", "kept");
+  expectFailedWriteChangesNothing(target_, "new");
+}
+
+TEST_F(WriteFileAtomically, MissingFolderIsAnError) {
+  EXPECT_THROW(writeFileAtomically(folder_.path() / "missing" / "file.json", "x"),
+               std::system_error);
+  EXPECT_TRUE(snapshot(folder_.path()).empty());
+}
+
+}  // namespace
