@@ -19,7 +19,7 @@ namespace corvina {
 namespace {
 
 class CatalogTest : public testing::Test {
-protected:
+ protected:
   // GLib reads the XDG variables once per process, so one set of folders serves every test.
   static void SetUpTestSuite() {
     tessary::test::testApplication();
@@ -36,8 +36,7 @@ protected:
     QFile::setPermissions(applications(QStringLiteral("notes.txt")), QFile::ReadOwner | QFile::WriteOwner);
     write("data.desktop", "[Desktop Entry]\nType=Application\nName=Not Runnable\nExec=" +
                               applications(QStringLiteral("notes.txt")).toUtf8() + "\n");
-    write("activatable.desktop",
-          "[Desktop Entry]\nType=Application\nName=Delta Service\nDBusActivatable=true\n");
+    write("activatable.desktop", "[Desktop Entry]\nType=Application\nName=Delta Service\nDBusActivatable=true\n");
     write("helper.desktop", "[Desktop Entry]\nType=Application\nName=Hidden Helper\nNoDisplay=true\nExec=cat\n");
     write("removed.desktop", "[Desktop Entry]\nType=Application\nName=Removed\nHidden=true\nExec=cat\n");
     write("link.desktop", "[Desktop Entry]\nType=Link\nName=Website\nURL=file:///\n");
@@ -139,9 +138,10 @@ TEST_F(CatalogTest, ListsTheShownApplicationsByName) {
 TEST_F(CatalogTest, LaunchesThroughGioWhichMarksTheProcess) {
   const QTemporaryDir scratch;
   const QString marker = scratch.filePath(QStringLiteral("launched"));
-  write("marker.desktop", "[Desktop Entry]\nType=Application\nName=Marker\nExec=sh -c 'printf %s "
-                          "\"$GIO_LAUNCHED_DESKTOP_FILE\" > " + marker.toUtf8() + ".tmp && mv " + marker.toUtf8() +
-                              ".tmp " + marker.toUtf8() + "'\n");
+  write("marker.desktop",
+        "[Desktop Entry]\nType=Application\nName=Marker\nExec=sh -c 'printf %s "
+        "\"$GIO_LAUNCHED_DESKTOP_FILE\" > " +
+            marker.toUtf8() + ".tmp && mv " + marker.toUtf8() + ".tmp " + marker.toUtf8() + "'\n");
   EXPECT_TRUE(QCoro::waitFor(catalog_.launch(applications(QStringLiteral("marker.desktop")))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 20000));
   QFile launched(marker);
@@ -155,17 +155,35 @@ TEST_F(CatalogTest, LaunchesThroughGioWhichMarksTheProcess) {
 TEST(SessionComponentsTest, KnowsTheDesktopsOwnParts) {
   DesktopApplicationCatalog catalog;
   EXPECT_EQ(catalog.ownIdentifier(), QStringLiteral("org.tessary.Tessary.desktop"));
-  const char* components[] = {
-      "org.gnome.Shell.desktop", "org.gnome.Shell.Extensions.desktop", "gnome-shell-wayland.desktop",
-      "org.gnome.SettingsDaemon.Power.desktop", "gnome-session-properties.desktop", "org.gnome.Settings.desktop",
-      "gnome-control-center.desktop", "org.kde.plasmashell.desktop", "org.kde.kwin_x11.desktop",
-      "kwin_wayland.desktop", "org.kde.ksmserver.desktop", "org.kde.kscreenlocker_greet.desktop",
-      "systemsettings.desktop", "kcm_bluetooth.desktop", "xfce4-session-logout.desktop", "xfwm4-settings.desktop",
-      "xfce4-panel.desktop", "xfce4-settings-manager.desktop", "light-locker.desktop", "xscreensaver.desktop"};
+  const char* components[] = {"org.gnome.Shell.desktop",
+                              "org.gnome.Shell.Extensions.desktop",
+                              "gnome-shell-wayland.desktop",
+                              "org.gnome.SettingsDaemon.Power.desktop",
+                              "gnome-session-properties.desktop",
+                              "org.gnome.Settings.desktop",
+                              "gnome-control-center.desktop",
+                              "org.kde.plasmashell.desktop",
+                              "org.kde.kwin_x11.desktop",
+                              "kwin_wayland.desktop",
+                              "org.kde.ksmserver.desktop",
+                              "org.kde.kscreenlocker_greet.desktop",
+                              "systemsettings.desktop",
+                              "kcm_bluetooth.desktop",
+                              "xfce4-session-logout.desktop",
+                              "xfwm4-settings.desktop",
+                              "xfce4-panel.desktop",
+                              "xfce4-settings-manager.desktop",
+                              "light-locker.desktop",
+                              "xscreensaver.desktop"};
   for (const char* id : components) EXPECT_TRUE(catalog.isSessionComponent(QString::fromLatin1(id))) << id;
-  const char* applications[] = {"org.gnome.Nautilus.desktop", "firefox-esr.desktop", "org.kde.konsole.desktop",
-                                "org.kde.kdenlive.desktop", "xfce4-terminal.desktop", "org.gnome.Settings2.desktop",
-                                "kwrite.desktop", "systemsettings-extra.desktop"};
+  const char* applications[] = {"org.gnome.Nautilus.desktop",
+                                "firefox-esr.desktop",
+                                "org.kde.konsole.desktop",
+                                "org.kde.kdenlive.desktop",
+                                "xfce4-terminal.desktop",
+                                "org.gnome.Settings2.desktop",
+                                "kwrite.desktop",
+                                "systemsettings-extra.desktop"};
   for (const char* id : applications) EXPECT_FALSE(catalog.isSessionComponent(QString::fromLatin1(id))) << id;
 }
 

@@ -46,6 +46,11 @@ QString ChildProcess::waitForLine(const QString& start, std::chrono::millisecond
   }
 }
 
+void ChildProcess::kill() {
+  process_.kill();
+  process_.waitForFinished();
+}
+
 bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
   if (process_.state() == QProcess::NotRunning) return true;
   return process_.waitForFinished(static_cast<int>(timeout.count()));

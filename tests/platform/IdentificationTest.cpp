@@ -1,12 +1,22 @@
 // How a process is tied to a desktop entry: the pieces that read /proc's text and decide.
 #include "AppScope.h"
+#include "ChildProcess.h"
 #include "DesktopFileId.h"
 #include "LaunchCommand.h"
 #include "LaunchEnvironment.h"
 #include "ProcStat.h"
+#include "ProcessReader.h"
 #include "ProcessRecord.h"
+#include "ProcessTable.h"
+#include "QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -92,6 +102,7 @@ TEST(ProcStatTest, ReadsTheFieldsAfterTheCommandName) {
       "28448 (cat) R 28446 28446 7808 0 -1 4194304 99 0 0 0 0 0 0 0 20 0 1 0 214907 3133440 412 "
       "18446744073709551615 94158738792448 94158738812329 140726987721728 0 0 0 0 0 0 0 0 0 17 0 0 0 0 0 0\n");
   ASSERT_TRUE(cat);
+  EXPECT_EQ(cat->name, "cat");
   EXPECT_EQ(cat->parent, 28446);
   EXPECT_EQ(cat->state, 'R');
   EXPECT_EQ(cat->startTime, 214907U);
@@ -99,9 +110,10 @@ TEST(ProcStatTest, ReadsTheFieldsAfterTheCommandName) {
   EXPECT_TRUE(cat->isRunning());
 
   // A command name may hold spaces and parentheses.
-  const auto odd = ProcStat::parse(
-      "4242 (Web Content) (x) Z 4200 4200 4200 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 99 0 0 0\n");
+  const auto odd =
+      ProcStat::parse("4242 (Web Content) (x) Z 4200 4200 4200 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 99 0 0 0\n");
   ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->name, "Web Content) (x");
   EXPECT_EQ(odd->parent, 4200);
   EXPECT_EQ(odd->startTime, 99U);
   EXPECT_FALSE(odd->isRunning());
@@ -197,20 +209,97 @@ TEST(ProcessRecordTest, ALaunchIdentityInheritedByAnotherRestrictedProgramGivesW
   const Case cases[] = {
       {"launched and not restricted", terminal, nullptr, id("xterm.desktop")},
       {"restricted program started from the terminal's shell",
-       {12, 11, 102, id("xterm.desktop"), id("editor.desktop"), "/usr/bin/editor"}, &shell, id("editor.desktop")},
+       {12, 11, 102, id("xterm.desktop"), id("editor.desktop"), "/usr/bin/editor"},
+       &shell,
+       id("editor.desktop")},
       {"restricted program launched through its own entry",
-       {13, 1, 103, id("editor.desktop"), id("editor.desktop"), "/usr/bin/editor"}, nullptr, id("editor.desktop")},
+       {13, 1, 103, id("editor.desktop"), id("editor.desktop"), "/usr/bin/editor"},
+       nullptr,
+       id("editor.desktop")},
       {"a web application's own launch keeps its identity", browser, nullptr, id("webapp.desktop")},
       {"a helper forked by the application keeps its identity",
-       {15, 14, 105, id("webapp.desktop"), id("browser.desktop"), "/usr/lib/browser"}, &browser,
+       {15, 14, 105, id("webapp.desktop"), id("browser.desktop"), "/usr/lib/browser"},
+       &browser,
        id("webapp.desktop")},
-      {"nothing but the command", {16, 1, 106, std::nullopt, id("editor.desktop"), "/usr/bin/editor"}, nullptr,
+      {"nothing but the command",
+       {16, 1, 106, std::nullopt, id("editor.desktop"), "/usr/bin/editor"},
+       nullptr,
        id("editor.desktop")},
       {"nothing at all", {17, 1, 107, std::nullopt, std::nullopt, "/usr/bin/cat"}, nullptr, std::nullopt},
   };
   for (const auto& [description, process, parent, identifier] : cases) {
     EXPECT_EQ(process.identifier(parent), identifier) << description;
   }
+}
+
+ProcessRecord record(pid_t pid, pid_t parent, std::uint64_t startTime, const char* launchIdentifier) {
+  return ProcessRecord{
+      pid,          parent,
+      startTime,    launchIdentifier ? std::optional(QString::fromLatin1(launchIdentifier)) : std::nullopt,
+      std::nullopt, "/usr/bin/program"};
+}
+
+std::vector<pid_t> pids(const QList<RunningApplication>& applications) {
+  std::vector<pid_t> list;
+  for (const auto& application : applications) list.push_back(application.pid);
+  return list;
+}
+
+TEST(ProcessTableTest, GroupsHelpersUnderTheirApplication) {
+  const ProcessTable table({
+      record(1, 0, 1, nullptr),                                                        // init
+      record(100, 1, 50, "editor.desktop"),                                            // the application
+      record(101, 100, 51, "editor.desktop"), record(102, 101, 52, "editor.desktop"),  // a helper's helper
+      record(110, 100, 53, "viewer.desktop"),                                          // another application it started
+      record(120, 1, 54, nullptr),                                                     // unidentified
+      record(130, 120, 55, "editor.desktop"),  // a second instance, under an unidentified parent
+  });
+  EXPECT_EQ(pids(table.applications()), (std::vector<pid_t>{100, 110, 130}));
+  EXPECT_EQ(table.applicationOf(102).value_or(RunningApplication{}),
+            (RunningApplication{100, 50, QStringLiteral("editor.desktop")}));
+  EXPECT_EQ(table.applicationOf(110).value_or(RunningApplication{}).pid, 110);
+  EXPECT_FALSE(table.applicationOf(120));
+  EXPECT_FALSE(table.applicationOf(999));
+  EXPECT_EQ(table.processesOf({100, 50, QStringLiteral("editor.desktop")}), (std::vector<pid_t>{100, 101, 102}));
+  EXPECT_TRUE(table.processesOf({100, 49, QStringLiteral("editor.desktop")}).empty());  // another process
+  EXPECT_TRUE(table.processesOf({120, 54, std::nullopt}).empty());
+}
+
+TEST(ProcessTableTest, ANewerProcessOnTheParentsPidIsNoParent) {
+  // 200's parent ended and 100 was taken by a process that started later.
+  const ProcessTable table({record(100, 1, 900, "editor.desktop"), record(200, 100, 500, "editor.desktop")});
+  EXPECT_EQ(pids(table.applications()), (std::vector<pid_t>{100, 200}));
+
+  // Pids reused between two reads can even make the tree loop; grouping still ends.
+  const ProcessTable looping({record(300, 301, 700, "editor.desktop"), record(301, 300, 700, "editor.desktop")});
+  EXPECT_TRUE(looping.applicationOf(300));
+}
+
+TEST(ProcessReaderTest, ReadsAProcessAgainAfterItRunsAnotherProgram) {
+  const QTemporaryDir folder;
+  const QString entry = folder.filePath(QStringLiteral("sleeper.desktop"));
+  {
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Sleeper\nExec=sleep 3600\n");
+  }
+  // Every process counts as settled at once, so only the change of program forces a new reading.
+  ProcessReader reader(std::chrono::seconds(0));
+  reader.setRestrictedEntries({ApplicationEntry{entry, QStringLiteral("sleeper.desktop"), {}, {}, {}}});
+  tessary::test::ChildProcess shell(QStringLiteral("sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("echo ready; read line; exec sleep 3600")});
+  ASSERT_EQ(shell.waitForLine(QStringLiteral("ready")), QStringLiteral("ready"));
+  const auto identifierOf = [&reader](pid_t pid) {
+    const auto records = reader.read();
+    const auto found = std::find_if(records.begin(), records.end(), [pid](const auto& r) { return r.pid == pid; });
+    return found == records.end() ? std::nullopt : found->commandIdentifier;
+  };
+  EXPECT_EQ(identifierOf(shell.pid()), std::nullopt);
+
+  shell.write("go\n");
+  std::optional<QString> identifier;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (identifier = identifierOf(shell.pid())).has_value(); }, 20000));
+  EXPECT_EQ(identifier, QStringLiteral("sleeper.desktop"));
 }
 
 }  // namespace

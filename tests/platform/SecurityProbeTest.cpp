@@ -146,7 +146,8 @@ TEST(DiskEncryptionTest, ClassifiesTheDeviceStackUnderTheHomeFolder) {
 )",
        TextKey::disabled},
       {"virtual disk (2.38)",
-       "{\n   \"blockdevices\": [\n      {\n         \"name\": \"vda\",\n         \"type\": \"disk\"\n      }\n   ]\n}\n",
+       "{\n   \"blockdevices\": [\n      {\n         \"name\": \"vda\",\n         \"type\": \"disk\"\n      }\n   "
+       "]\n}\n",
        TextKey::disabled},
       {"Debian 10 layout (2.33)",
        R"({"blockdevices": [
@@ -212,21 +213,29 @@ TEST(MandatoryAccessControlTest, ClassifiesTheKernelFiles) {
   };
   const Case cases[] = {
       {"Ubuntu: AppArmor with enforcing profiles",
-       {std::nullopt, "Y\n", ubuntuProfiles, "lockdown,capability,landlock,yama,apparmor"}, TextKey::enabled},
-      {"Fedora: SELinux enforcing", {"1", std::nullopt, std::nullopt, "lockdown,capability,yama,selinux,bpf,landlock"},
+       {std::nullopt, "Y\n", ubuntuProfiles, "lockdown,capability,landlock,yama,apparmor"},
        TextKey::enabled},
-      {"Fedora: SELinux permissive", {"0", std::nullopt, std::nullopt, "lockdown,capability,yama,selinux,bpf,landlock"},
+      {"Fedora: SELinux enforcing",
+       {"1", std::nullopt, std::nullopt, "lockdown,capability,yama,selinux,bpf,landlock"},
+       TextKey::enabled},
+      {"Fedora: SELinux permissive",
+       {"0", std::nullopt, std::nullopt, "lockdown,capability,yama,selinux,bpf,landlock"},
        TextKey::disabled},
-      {"AppArmor only complaining", {std::nullopt, "Y\n", "/usr/sbin/sssd (complain)\nfirefox (unconfined)\n", {}},
+      {"AppArmor only complaining",
+       {std::nullopt, "Y\n", "/usr/sbin/sssd (complain)\nfirefox (unconfined)\n", {}},
        TextKey::disabled},
       {"AppArmor without profiles", {std::nullopt, "Y\n", "", {}}, TextKey::disabled},
-      {"AppArmor switched off at boot", {std::nullopt, "N\n", std::nullopt, "lockdown,capability,landlock,yama"},
+      {"AppArmor switched off at boot",
+       {std::nullopt, "N\n", std::nullopt, "lockdown,capability,landlock,yama"},
        TextKey::disabled},
       {"AppArmor on, profiles not readable",
-       {std::nullopt, "Y\n", std::nullopt, "lockdown,capability,landlock,yama,apparmor"}, TextKey::unavailable},
-      {"no mandatory access control module", {std::nullopt, std::nullopt, std::nullopt, "lockdown,capability,yama,bpf"},
+       {std::nullopt, "Y\n", std::nullopt, "lockdown,capability,landlock,yama,apparmor"},
+       TextKey::unavailable},
+      {"no mandatory access control module",
+       {std::nullopt, std::nullopt, std::nullopt, "lockdown,capability,yama,bpf"},
        TextKey::disabled},
-      {"a module we cannot inspect", {std::nullopt, std::nullopt, std::nullopt, "capability,smack"},
+      {"a module we cannot inspect",
+       {std::nullopt, std::nullopt, std::nullopt, "capability,smack"},
        TextKey::unavailable},
       {"nothing readable", {}, TextKey::unavailable},
   };
@@ -255,7 +264,7 @@ TEST(MountInfoTest, FindsTheMountHoldingAPath) {
 
 // Answers each tool from a table; a tool not in it is missing.
 class FakeRunner final : public lockcore::CommandRunning {
-public:
+ public:
   using Answer = std::function<lockcore::CommandResult(const std::vector<std::string>&)>;
 
   void answer(const std::string& tool, Answer answer) { answers_[tool] = std::move(answer); }
@@ -276,12 +285,12 @@ public:
 
   std::vector<std::pair<std::string, std::vector<std::string>>> calls;
 
-private:
+ private:
   std::map<std::string, Answer> answers_;
 };
 
 class SecurityProbeTest : public testing::Test {
-protected:
+ protected:
   SecurityProbeTest() {
     char pattern[] = "/tmp/tessary-probe-XXXXXX";
     root_ = ::mkdtemp(pattern);

@@ -1,8 +1,9 @@
 // A real client for the workspace tests: an X11 window (or none) that can refuse to close.
-//   tessary-test-window [--refuse-close] [--no-window] [--spawn PROGRAM ARGS...]
+//   tessary-test-window [--refuse-close] [--no-window] [--block-term] [--spawn PROGRAM ARGS...]
 // Prints "ready" once it runs, "close-refused" for every close request it turns down and
 // "spawned PID" for the child it starts. On SIGTERM it passes the signal on to that child,
-// prints "terminated" and exits with 0, so a test can tell SIGTERM from any other end.
+// prints "terminated" and exits with 0, so a test can tell SIGTERM from any other end. With
+// --block-term, SIGTERM stays pending instead, for a test to look for in /proc.
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QProcess>
@@ -26,7 +27,7 @@ void terminated(int) {
 }
 
 class RefusingWindow : public QRasterWindow {
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     std::printf("close-refused\n");
@@ -37,9 +38,16 @@ protected:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::signal(SIGTERM, terminated);
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  std::signal(SIGTERM, terminated);
+  if (arguments.contains(QStringLiteral("--block-term"))) {
+    // Before any thread exists, so every thread inherits the mask.
+    sigset_t terms;
+    sigemptyset(&terms);
+    sigaddset(&terms, SIGTERM);
+    sigprocmask(SIG_BLOCK, &terms, nullptr);
+  }
   const bool noWindow = arguments.contains(QStringLiteral("--no-window"));
   const bool refuse = arguments.contains(QStringLiteral("--refuse-close"));
   if (noWindow) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -31,7 +31,7 @@ constexpr int kPatience = 20000;  // ms; generous for a loaded machine, never wa
 const QString kWindowProgram = QStringLiteral(TESSARY_TEST_WINDOW);
 
 class WorkspaceTest : public testing::Test {
-protected:
+ protected:
   // GLib reads the XDG variables once per process.
   static void SetUpTestSuite() {
     tessary::test::testApplication();
@@ -52,9 +52,7 @@ protected:
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Desktop Entry]\nType=Application\n" + body.toUtf8());
   }
-  static QString entryPath(const QString& name) {
-    return dataHome_->filePath(QStringLiteral("applications/") + name);
-  }
+  static QString entryPath(const QString& name) { return dataHome_->filePath(QStringLiteral("applications/") + name); }
 
   void SetUp() override {
     ASSERT_TRUE(requests_) << "no X display";
@@ -99,8 +97,8 @@ protected:
     static_cast<void>(QTest::qWaitFor(
         [&] {
           const auto owners = windows_.owners(windows_.list());
-          const auto found = std::find_if(owners.begin(), owners.end(),
-                                          [pid](const WindowOwner& owner) { return owner.pid == pid; });
+          const auto found =
+              std::find_if(owners.begin(), owners.end(), [pid](const WindowOwner& owner) { return owner.pid == pid; });
           if (found != owners.end()) window = found->window;
           return window != XCB_WINDOW_NONE;
         },
@@ -145,10 +143,10 @@ TEST_F(WorkspaceTest, IdentifiesAProcessLaunchedFromItsDesktopEntry) {
 }
 
 TEST_F(WorkspaceTest, ListsAnApplicationOnceWithItsHelpers) {
-  ChildProcess parent(kWindowProgram,
-                      {QStringLiteral("--no-window"), QStringLiteral("--spawn"), kWindowProgram,
-                       QStringLiteral("--no-window")},
-                      launchedFrom(QStringLiteral("background.desktop")));
+  ChildProcess parent(
+      kWindowProgram,
+      {QStringLiteral("--no-window"), QStringLiteral("--spawn"), kWindowProgram, QStringLiteral("--no-window")},
+      launchedFrom(QStringLiteral("background.desktop")));
   const QString spawned = parent.waitForLine(QStringLiteral("spawned "));
   ASSERT_FALSE(spawned.isEmpty());
   const pid_t helper = spawned.section(QLatin1Char(' '), 1).toInt();
@@ -163,10 +161,10 @@ TEST_F(WorkspaceTest, ListsAnApplicationOnceWithItsHelpers) {
 TEST_F(WorkspaceTest, ListsARestrictedProgramStartedFromAnotherApplicationOnItsOwn) {
   // A terminal, say, whose shell starts a restricted program: the child inherits the terminal's
   // launch mark but runs the restricted entry's command.
-  ChildProcess terminal(kWindowProgram,
-                        {QStringLiteral("--no-window"), QStringLiteral("--spawn"), QStringLiteral("sleep"),
-                         QStringLiteral("3600")},
-                        launchedFrom(QStringLiteral("terminal.desktop")));
+  ChildProcess terminal(
+      kWindowProgram,
+      {QStringLiteral("--no-window"), QStringLiteral("--spawn"), QStringLiteral("sleep"), QStringLiteral("3600")},
+      launchedFrom(QStringLiteral("terminal.desktop")));
   const QString spawned = terminal.waitForLine(QStringLiteral("spawned "));
   ASSERT_FALSE(spawned.isEmpty());
   const pid_t sleeper = spawned.section(QLatin1Char(' '), 1).toInt();
@@ -176,8 +174,7 @@ TEST_F(WorkspaceTest, ListsARestrictedProgramStartedFromAnotherApplicationOnItsO
   const auto started = waitUntilListed(sleeper);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->bundleIdentifier, QStringLiteral("sleeper.desktop"));
-  EXPECT_EQ(listed(terminal.pid()).value_or(RunningApplication{}).bundleIdentifier,
-            QStringLiteral("terminal.desktop"));
+  EXPECT_EQ(listed(terminal.pid()).value_or(RunningApplication{}).bundleIdentifier, QStringLiteral("terminal.desktop"));
   EXPECT_FALSE(listed(otherSleep.pid()));
 }
 
@@ -210,6 +207,7 @@ TEST_F(WorkspaceTest, AnApplicationThatRefusesKeepsRunning) {
 
 TEST_F(WorkspaceTest, AProcessWithoutWindowsGetsSigterm) {
   ChildProcess window(kWindowProgram, {QStringLiteral("--no-window")});
+  ASSERT_FALSE(window.waitForLine(QStringLiteral("ready")).isEmpty());  // it handles SIGTERM from now on
   const auto application = waitUntilListed(window.pid());
   ASSERT_TRUE(application);
 
@@ -219,16 +217,53 @@ TEST_F(WorkspaceTest, AProcessWithoutWindowsGetsSigterm) {
   EXPECT_TRUE(workspace_->isTerminated(*application));
 }
 
-TEST_F(WorkspaceTest, AStaleRecordIsTerminatedAndNeverSignalled) {
-  ChildProcess window(kWindowProgram, {QStringLiteral("--no-window")});
-  auto application = waitUntilListed(window.pid());
+TEST_F(WorkspaceTest, AWindowThatCannotBeAskedToCloseLeavesSigterm) {
+  // Window managers answer _NET_CLOSE_WINDOW for a window without WM_DELETE_WINDOW by cutting its
+  // client off the server. Such a window, made here for the process, must not be closed that way.
+  ChildProcess process(kWindowProgram, {QStringLiteral("--no-window")});
+  ASSERT_FALSE(process.waitForLine(QStringLiteral("ready")).isEmpty());
+  const auto owner = X11Connection::open();
+  ASSERT_TRUE(owner);
+  const xcb_window_t window = xcb_generate_id(owner->get());
+  const xcb_screen_t* screen = owner->ewmh()->screens[owner->screen()];
+  xcb_create_window(owner->get(), XCB_COPY_FROM_PARENT, window, owner->root(), 0, 0, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_ewmh_set_wm_pid(owner->ewmh(), window, static_cast<std::uint32_t>(process.pid()));
+  xcb_map_window(owner->get(), window);
+  xcb_flush(owner->get());
+  ASSERT_EQ(waitForWindow(process.pid()), window);
+
+  const auto application = waitUntilListed(process.pid());
   ASSERT_TRUE(application);
-  // The pid now names a process that started at another time.
-  application->startTime += 1;
-  EXPECT_TRUE(workspace_->isTerminated(*application));
   workspace_->requestQuit(*application);
-  EXPECT_FALSE(window.waitForExit(std::chrono::milliseconds(300)));
-  EXPECT_FALSE(window.lines().contains(QStringLiteral("terminated")));
+  EXPECT_EQ(process.waitForLine(QStringLiteral("terminated")), QStringLiteral("terminated"));
+  const auto stillListed = windows_.list();
+  EXPECT_NE(std::find(stillListed.begin(), stillListed.end(), window), stillListed.end());
+  EXPECT_FALSE(owner->broken());
+}
+
+TEST_F(WorkspaceTest, AStaleRecordIsTerminatedAndNeverSignalled) {
+  // SIGTERM stays pending in this process, where /proc shows it.
+  ChildProcess window(kWindowProgram, {QStringLiteral("--no-window"), QStringLiteral("--block-term")});
+  ASSERT_FALSE(window.waitForLine(QStringLiteral("ready")).isEmpty());
+  const auto application = waitUntilListed(window.pid());
+  ASSERT_TRUE(application);
+  const auto termPending = [&] {
+    const auto status = proc_.read(window.pid(), "status").value_or(std::string());
+    const auto line = status.find("ShdPnd:");
+    return line != std::string::npos && (std::stoull(status.substr(line + 7), nullptr, 16) & (1ULL << (SIGTERM - 1)));
+  };
+
+  // The pid now names a process that started at another time.
+  RunningApplication stale = *application;
+  stale.startTime += 1;
+  EXPECT_TRUE(workspace_->isTerminated(stale));
+  workspace_->requestQuit(stale);
+  EXPECT_FALSE(termPending());
+
+  workspace_->requestQuit(*application);
+  EXPECT_TRUE(termPending());
+  window.kill();
 }
 
 TEST_F(WorkspaceTest, AnnouncesNewAndActivatedWindows) {
@@ -239,19 +274,23 @@ TEST_F(WorkspaceTest, AnnouncesNewAndActivatedWindows) {
       return arguments.front().value<RunningApplication>().pid == pid;
     });
   };
+  const auto activate = [this](pid_t pid) {
+    const xcb_window_t window = waitForWindow(pid);
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+  };
 
   ChildProcess first(kWindowProgram, {});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return announced(launched, first.pid()); }, kPatience));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return announced(activated, first.pid()); }, kPatience));
-  const auto application = launched.constLast().front().value<RunningApplication>();
-  EXPECT_EQ(application.bundleIdentifier, QStringLiteral("org.tessary.TestWindow.desktop"));
-
   ChildProcess second(kWindowProgram, {});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return announced(launched, first.pid()); }, kPatience));
   EXPECT_TRUE(QTest::qWaitFor([&] { return announced(launched, second.pid()); }, kPatience));
-  activated.clear();
-  const xcb_window_t window = waitForWindow(first.pid());
-  QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window)});
+  const auto application = launched.constFirst().front().value<RunningApplication>();
+  EXPECT_EQ(application.bundleIdentifier, QStringLiteral("org.tessary.TestWindow.desktop"));
+  EXPECT_EQ(application.startTime, proc_.stat(application.pid)->startTime);
+
+  EXPECT_EQ(activate(first.pid()), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return announced(activated, first.pid()); }, kPatience));
+  EXPECT_EQ(activate(second.pid()), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return announced(activated, second.pid()); }, kPatience));
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ std::optional<QString> desktopId(std::string_view escaped) {
     if (dash == std::string::npos) return std::nullopt;
     id.erase(0, dash + 1);
   }
-  const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+  const bool printable =
+      std::all_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
   if (id.empty() || !printable || id.find('/') != std::string::npos) return std::nullopt;
   if (!id.ends_with(".desktop")) id += ".desktop";
   return QString::fromStdString(id);

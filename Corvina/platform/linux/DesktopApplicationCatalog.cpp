@@ -60,8 +60,8 @@ QList<ApplicationEntry> DesktopApplicationCatalog::installed() const {
     // Hidden entries never come back; NoDisplay ones and those for other desktops are left out.
     if (!G_IS_DESKTOP_APP_INFO(info) || !g_app_info_should_show(info)) continue;
     auto* desktopInfo = G_DESKTOP_APP_INFO(info);
-    entries.append(entry(desktopInfo, fromUtf8(g_desktop_app_info_get_filename(desktopInfo)),
-                         fromUtf8(g_app_info_get_id(info))));
+    entries.append(
+        entry(desktopInfo, fromUtf8(g_desktop_app_info_get_filename(desktopInfo)), fromUtf8(g_app_info_get_id(info))));
   }
   QCollator collator;
   std::sort(entries.begin(), entries.end(), [&](const ApplicationEntry& left, const ApplicationEntry& right) {

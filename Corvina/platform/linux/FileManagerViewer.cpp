@@ -17,9 +17,7 @@ void openWithDefaultHandler(const QString& folder) { QDesktopServices::openUrl(Q
 FileManagerViewer::FileManagerViewer(QDBusConnection sessionBus, QObject* parent)
     : QObject(parent), bus_(std::move(sessionBus)) {}
 
-void FileManagerViewer::openFolder(const QString& folder) {
-  show(QStringLiteral("ShowFolders"), folder, folder);
-}
+void FileManagerViewer::openFolder(const QString& folder) { show(QStringLiteral("ShowFolders"), folder, folder); }
 
 void FileManagerViewer::revealFile(const QString& file) {
   show(QStringLiteral("ShowItems"), file, QFileInfo(file).absolutePath());

@@ -3,17 +3,13 @@
 #include "DiskEncryption.h"
 #include "MandatoryAccessControl.h"
 #include "MountInfo.h"
-#include "SecureBoot.h"
 #include "ReadAll.h"
+#include "SecureBoot.h"
 #include "UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -30,6 +26,12 @@ constexpr const char* kSecureBootVariable = "sys/firmware/efi/efivars/SecureBoot
 std::filesystem::path defaultHome() {
   const char* home = std::getenv("HOME");
   return home != nullptr ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+std::optional<std::string> readPath(const std::filesystem::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  return readAll(fd.get());
 }
 
 // fscrypt marks an encrypted folder with this attribute.
@@ -124,8 +126,7 @@ TextKey LinuxSecurityProbe::secureBoot() {
   }
   const auto variable = readFile(kSecureBootVariable);
   if (!variable) return TextKey::unavailable;
-  return classifySecureBootVariable(
-      {reinterpret_cast<const std::uint8_t*>(variable->data()), variable->size()});
+  return classifySecureBootVariable({reinterpret_cast<const std::uint8_t*>(variable->data()), variable->size()});
 }
 
 TextKey LinuxSecurityProbe::mandatoryAccessControl() {
@@ -135,9 +136,7 @@ TextKey LinuxSecurityProbe::mandatoryAccessControl() {
 }
 
 std::optional<std::string> LinuxSecurityProbe::readFile(const std::filesystem::path& relative) const {
-  const UniqueFd fd(::open((root_ / relative).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  return readAll(fd.get());
+  return readPath(root_ / relative);
 }
 
 std::optional<std::string> LinuxSecurityProbe::apparmorProfiles() const {
@@ -148,15 +147,15 @@ std::optional<std::string> LinuxSecurityProbe::apparmorProfiles() const {
   if (error) return std::nullopt;
   std::string profiles;
   for (const auto& entry : entries) {
-    const auto mode = readFile(std::filesystem::relative(entry.path() / "mode", root_));
+    const auto mode = readPath(entry.path() / "mode");
     if (!mode) return std::nullopt;
     profiles += entry.path().filename().string() + " (" + mode->substr(0, mode->find('\n')) + ")\n";
   }
   return profiles;
 }
 
-std::optional<std::string> LinuxSecurityProbe::output(const std::string& tool, const std::vector<std::string>& arguments,
-                                                      bool requireSuccess) {
+std::optional<std::string> LinuxSecurityProbe::output(const std::string& tool,
+                                                      const std::vector<std::string>& arguments, bool requireSuccess) {
   lockcore::CommandResult result;
   try {
     result = runner_->run(tool, arguments, std::nullopt);

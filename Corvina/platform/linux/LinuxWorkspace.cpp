@@ -1,6 +1,5 @@
 #include "LinuxWorkspace.h"
 
-#include "DesktopFileId.h"
 #include "ProcessSignal.h"
 #include "ProcessTable.h"
 #include "X11ClientWindows.h"
@@ -13,7 +12,7 @@ namespace corvina {
 
 LinuxWorkspace::LinuxWorkspace(std::shared_ptr<X11Connection> requests, std::unique_ptr<X11Connection> events,
                                QObject* parent)
-    : Workspace(parent), applicationFolders_(xdgApplicationFolders()), requests_(std::move(requests)) {
+    : Workspace(parent), requests_(std::move(requests)) {
   if (requests_) windows_ = std::make_unique<X11ClientWindows>(*requests_);
   if (events) {
     auto* watcher = new X11WindowWatcher(std::move(events), this);
@@ -26,19 +25,19 @@ LinuxWorkspace::LinuxWorkspace(std::shared_ptr<X11Connection> requests, std::uni
 
 LinuxWorkspace::~LinuxWorkspace() = default;
 
-ProcessTable LinuxWorkspace::readProcesses() const { return ProcessTable::read(proc_, commands_, applicationFolders_); }
+ProcessTable LinuxWorkspace::readProcesses() { return ProcessTable(processes_.read()); }
 
 QList<RunningApplication> LinuxWorkspace::runningApplications() { return readProcesses().applications(); }
 
 bool LinuxWorkspace::isTerminated(const RunningApplication& application) {
-  const auto stat = proc_.stat(application.pid);
+  const auto stat = processes_.proc().stat(application.pid);
   return !stat || !stat->isRunning() || stat->startTime != application.startTime;
 }
 
 void LinuxWorkspace::requestQuit(const RunningApplication& application) {
   if (isTerminated(application)) return;
   if (closeWindows(application)) return;
-  terminateProcess(proc_, application.pid, application.startTime);
+  terminateProcess(processes_.proc(), application.pid, application.startTime);
 }
 
 bool LinuxWorkspace::closeWindows(const RunningApplication& application) {
@@ -59,7 +58,9 @@ bool LinuxWorkspace::closeWindows(const RunningApplication& application) {
   return asked;
 }
 
-void LinuxWorkspace::setRestrictedEntries(const QList<ApplicationEntry>& entries) { commands_.assign(entries); }
+void LinuxWorkspace::setRestrictedEntries(const QList<ApplicationEntry>& entries) {
+  processes_.setRestrictedEntries(entries);
+}
 
 void LinuxWorkspace::announce(pid_t process, bool launched) {
   const auto application = readProcesses().applicationOf(process);

@@ -2,13 +2,9 @@
 
 #include "platform/Workspace.h"
 
-#include "ProcFs.h"
-#include "RestrictedCommands.h"
-
-#include <QStringList>
+#include "ProcessReader.h"
 
 #include <memory>
-#include <optional>
 
 namespace corvina {
 
@@ -26,7 +22,7 @@ class X11WindowWatcher;
 class LinuxWorkspace final : public Workspace {
   Q_OBJECT
 
-public:
+ public:
   // requests serves the quit request; events, a second connection, the announcements. Either
   // may be null: without X, quitting is SIGTERM and nothing is announced, so new applications
   // are found by listing.
@@ -41,14 +37,12 @@ public:
   void requestQuit(const RunningApplication& application) override;
   void setRestrictedEntries(const QList<ApplicationEntry>& entries) override;
 
-private:
-  ProcessTable readProcesses() const;
+ private:
+  ProcessTable readProcesses();
   void announce(pid_t process, bool launched);
   bool closeWindows(const RunningApplication& application);
 
-  ProcFs proc_;
-  RestrictedCommands commands_;
-  QStringList applicationFolders_;
+  ProcessReader processes_;
   std::shared_ptr<X11Connection> requests_;
   std::unique_ptr<X11ClientWindows> windows_;
 };

@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <memory>
 
 namespace corvina {
@@ -52,9 +54,17 @@ std::optional<uid_t> ProcFs::owner(pid_t pid) const {
 }
 
 std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
-  const auto line = read(pid, "stat");
-  if (!line) return std::nullopt;
-  return ProcStat::parse(*line);
+  // The kernel writes the line in one piece, so one read into a buffer larger than any line is
+  // the whole file. This read runs for every process at every listing.
+  const UniqueFd fd(::openat(root_.get(), entryPath(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  std::array<char, 1024> buffer{};
+  ssize_t count = 0;
+  do {
+    count = ::read(fd.get(), buffer.data(), buffer.size());
+  } while (count < 0 && errno == EINTR);
+  if (count <= 0 || static_cast<std::size_t>(count) == buffer.size()) return std::nullopt;
+  return ProcStat::parse(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
 }
 
 std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const {
@@ -72,6 +82,14 @@ std::optional<std::string> ProcFs::executable(pid_t pid) const {
   constexpr std::string_view kDeleted = " (deleted)";
   if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
   return path;
+}
+
+std::uint64_t ProcFs::ticksSinceBoot() {
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  const auto ticksPerSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+  return static_cast<std::uint64_t>(now.tv_sec) * ticksPerSecond +
+         static_cast<std::uint64_t>(now.tv_nsec) * ticksPerSecond / 1'000'000'000U;
 }
 
 std::vector<std::string> ProcFs::arguments(pid_t pid) const {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ namespace corvina {
 // The files of /proc the workspace reads. A process may end between any two reads, so every
 // read may come back empty.
 class ProcFs {
-public:
+ public:
   ProcFs();
 
   // The pid of every process, in no particular order.
@@ -35,7 +36,10 @@ public:
   // The argument vector of the process, argv[0] first.
   std::vector<std::string> arguments(pid_t pid) const;
 
-private:
+  // Clock ticks since boot, the unit and origin of ProcStat::startTime.
+  static std::uint64_t ticksSinceBoot();
+
+ private:
   UniqueFd root_;
 };
 

@@ -19,11 +19,13 @@ bool parseNumber(std::string_view text, T& value) {
 std::optional<ProcStat> ProcStat::parse(std::string_view line) {
   // The command name in parentheses may hold spaces and parentheses itself; the fields after it
   // start at the last ')'.
+  const auto open = line.find('(');
   const auto close = line.rfind(')');
-  if (close == std::string_view::npos) return std::nullopt;
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
   std::string_view rest = line.substr(close + 1);
 
   ProcStat stat;
+  stat.name = line.substr(open + 1, close - open - 1);
   std::uint64_t flags = 0;
   bool haveStartTime = false;
   for (int field = 3; !rest.empty() && !haveStartTime; ++field) {

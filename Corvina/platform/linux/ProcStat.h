@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace corvina {
@@ -11,6 +12,7 @@ namespace corvina {
 // The fields of /proc/PID/stat that place a process in the tree and tell it apart from a later
 // process with the same pid.
 struct ProcStat {
+  std::string name;  // the command name, which changes when the process runs another program
   pid_t parent = 0;
   char state = '?';
   std::uint64_t startTime = 0;  // clock ticks after boot

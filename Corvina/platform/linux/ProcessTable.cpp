@@ -1,58 +1,16 @@
 #include "ProcessTable.h"
 
-#include "AppScope.h"
-#include "DesktopFileId.h"
-#include "LaunchEnvironment.h"
-
-#include <unistd.h>
-
 namespace corvina {
 
-namespace {
-
-std::optional<QString> launchIdentifier(const ProcFs& proc, pid_t pid, const QStringList& applicationFolders) {
-  if (const auto cgroup = proc.read(pid, "cgroup")) {
-    if (auto id = desktopIdFromCgroup(*cgroup)) return id;
+ProcessTable::ProcessTable(std::vector<ProcessRecord> records) {
+  for (ProcessRecord& record : records) {
+    const pid_t pid = record.pid;
+    entries_.emplace(pid, Entry{std::move(record), std::nullopt});
   }
-  // Set by GIO in processes launched from a desktop entry.
-  const auto environment = proc.read(pid, "environ");
-  if (!environment) return std::nullopt;
-  const auto file = environmentValue(*environment, "GIO_LAUNCHED_DESKTOP_FILE");
-  if (!file || file->empty()) return std::nullopt;
-  return desktopFileId(QString::fromUtf8(file->data(), static_cast<qsizetype>(file->size())), applicationFolders);
-}
-
-std::optional<ProcessRecord> readRecord(const ProcFs& proc, pid_t pid, const RestrictedCommands& commands,
-                                        const QStringList& applicationFolders) {
-  const auto stat = proc.stat(pid);
-  if (!stat || stat->kernelThread || !stat->isRunning()) return std::nullopt;
-  ProcessRecord record{pid, stat->parent, stat->startTime, launchIdentifier(proc, pid, applicationFolders), {}, {}};
-  if (!commands.empty()) {
-    record.executable = proc.executable(pid).value_or(std::string());
-    if (commands.runs(record.executable)) {
-      record.commandIdentifier = commands.match(record.executable, proc.arguments(pid));
-    }
-  }
-  return record;
-}
-
-}  // namespace
-
-ProcessTable ProcessTable::read(const ProcFs& proc, const RestrictedCommands& commands,
-                                const QStringList& applicationFolders) {
-  const uid_t user = ::geteuid();
-  ProcessTable table;
-  for (const pid_t pid : proc.processes()) {
-    if (proc.owner(pid) != user) continue;
-    if (auto record = readRecord(proc, pid, commands, applicationFolders)) {
-      table.entries_.emplace(pid, Entry{std::move(*record), std::nullopt});
-    }
-  }
-  for (auto& [pid, entry] : table.entries_) {
-    const Entry* parent = table.parentOf(entry);
+  for (auto& [pid, entry] : entries_) {
+    const Entry* parent = parentOf(entry);
     entry.identifier = entry.record.identifier(parent != nullptr ? &parent->record : nullptr);
   }
-  return table;
 }
 
 const ProcessTable::Entry* ProcessTable::find(pid_t pid) const {

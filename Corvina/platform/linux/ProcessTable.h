@@ -1,13 +1,10 @@
 #pragma once
 
-#include "ProcFs.h"
 #include "ProcessRecord.h"
-#include "RestrictedCommands.h"
 
 #include "platform/RunningApplication.h"
 
 #include <QList>
-#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -19,10 +16,8 @@ namespace corvina {
 // identified process whose parent does not belong to the same application; the processes below
 // it with its identifier are its helpers.
 class ProcessTable {
-public:
-  // Reads the running processes owned by this user. Kernel threads and zombies are left out.
-  static ProcessTable read(const ProcFs& proc, const RestrictedCommands& commands,
-                           const QStringList& applicationFolders);
+ public:
+  explicit ProcessTable(std::vector<ProcessRecord> records);
 
   // The identified applications, ordered by pid. Unidentified processes are not listed: nothing
   // asks them to quit.
@@ -35,7 +30,7 @@ public:
   // The application's own process and its helpers; empty when it is gone or unidentified.
   std::vector<pid_t> processesOf(const RunningApplication& application) const;
 
-private:
+ private:
   struct Entry {
     ProcessRecord record;
     std::optional<QString> identifier;

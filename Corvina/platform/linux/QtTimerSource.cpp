@@ -1,9 +1,7 @@
 #include "QtTimerSource.h"
 
 #include <QTimer>
-#ifndef Q_MOC_RUN
 #include <qcoro/qcorotimer.h>
-#endif
 
 namespace corvina {
 

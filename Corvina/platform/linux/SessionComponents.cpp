@@ -9,52 +9,58 @@ namespace corvina {
 
 namespace {
 
-// Whole IDs, without ".desktop".
-constexpr std::array kExact{
-    QLatin1String("org.gnome.Settings"),
-    QLatin1String("org.gnome.ScreenSaver"),
-    QLatin1String("org.kde.plasmashell"),
-    QLatin1String("systemsettings"),
-    QLatin1String("org.kde.systemsettings"),
-    QLatin1String("org.kde.polkit-kde-authentication-agent-1"),
-    QLatin1String("xfce4-settings-manager"),
+// An ID without ".desktop", matched whole or as the start of a family of IDs.
+struct Component {
+  QLatin1String name;
+  bool family;
 };
 
-// Families of IDs: a component and its helpers and settings pages.
-constexpr std::array kPrefixes{
-    QLatin1String("org.gnome.Shell"),
-    QLatin1String("gnome-shell"),
-    QLatin1String("org.gnome.SettingsDaemon."),
-    QLatin1String("gnome-settings-daemon"),
-    QLatin1String("gnome-session"),
-    QLatin1String("gnome-control-center"),
-    QLatin1String("gnome-screensaver"),
-    QLatin1String("org.kde.kwin"),
-    QLatin1String("kwin_"),
-    QLatin1String("org.kde.ksmserver"),
-    QLatin1String("ksmserver"),
-    QLatin1String("org.kde.kscreenlocker"),
-    QLatin1String("org.kde.kded"),
-    QLatin1String("kded5"),
-    QLatin1String("kded6"),
-    QLatin1String("kcm_"),
-    QLatin1String("xfce4-session"),
-    QLatin1String("xfwm4"),
-    QLatin1String("xfce4-panel"),
-    QLatin1String("xfdesktop"),
-    QLatin1String("xfce4-screensaver"),
-    QLatin1String("light-locker"),
-    QLatin1String("xscreensaver"),
+constexpr std::array kComponents{
+    // GNOME
+    Component{QLatin1String("org.gnome.Shell"), true},
+    Component{QLatin1String("gnome-shell"), true},
+    Component{QLatin1String("org.gnome.SettingsDaemon."), true},
+    Component{QLatin1String("gnome-settings-daemon"), true},
+    Component{QLatin1String("gnome-session"), true},
+    Component{QLatin1String("org.gnome.Settings"), false},
+    Component{QLatin1String("gnome-control-center"), true},
+    Component{QLatin1String("org.gnome.ScreenSaver"), false},
+    Component{QLatin1String("gnome-screensaver"), true},
+    // KDE Plasma
+    Component{QLatin1String("org.kde.plasmashell"), false},
+    Component{QLatin1String("org.kde.kwin"), true},
+    Component{QLatin1String("kwin_"), true},
+    Component{QLatin1String("org.kde.ksmserver"), true},
+    Component{QLatin1String("ksmserver"), true},
+    Component{QLatin1String("org.kde.kscreenlocker"), true},
+    Component{QLatin1String("org.kde.kded"), true},
+    Component{QLatin1String("kded5"), true},
+    Component{QLatin1String("kded6"), true},
+    Component{QLatin1String("systemsettings"), false},
+    Component{QLatin1String("org.kde.systemsettings"), false},
+    Component{QLatin1String("kcm_"), true},
+    Component{QLatin1String("org.kde.polkit-kde-authentication-agent-1"), false},
+    // Xfce
+    Component{QLatin1String("xfce4-session"), true},
+    Component{QLatin1String("xfwm4"), true},
+    Component{QLatin1String("xfce4-panel"), true},
+    Component{QLatin1String("xfce4-settings-manager"), false},
+    Component{QLatin1String("xfdesktop"), true},
+    Component{QLatin1String("xfce4-screensaver"), true},
+    // Screen lockers of any desktop
+    Component{QLatin1String("light-locker"), true},
+    Component{QLatin1String("xscreensaver"), true},
 };
 
 }  // namespace
 
 bool isSessionComponent(const QString& desktopFileId) {
-  QString name = desktopFileId;
   const QLatin1String suffix(".desktop");
-  if (name.endsWith(suffix)) name.chop(suffix.size());
-  return std::any_of(kExact.begin(), kExact.end(), [&](QLatin1String id) { return name == id; }) ||
-         std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](QLatin1String prefix) { return name.startsWith(prefix); });
+  const QStringView name = desktopFileId.endsWith(suffix) ? QStringView(desktopFileId).chopped(suffix.size())
+                                                          : QStringView(desktopFileId);
+  return std::any_of(kComponents.begin(), kComponents.end(), [name](const Component& component) {
+    return component.family ? name.startsWith(component.name) : name == component.name;
+  });
 }
 
 }  // namespace corvina

@@ -2,9 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#ifndef Q_MOC_RUN
 #include <qcoro/qcorodbuspendingcall.h>
-#endif
 
 #include <array>
 
@@ -27,9 +25,9 @@ constexpr std::array kSources{
 };
 
 QCoro::Task<std::optional<double>> ask(QDBusConnection bus, Source source) {
-  const QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(source.service), QLatin1String(source.path),
-                                                           QLatin1String(source.interface),
-                                                           QLatin1String(source.method));
+  const QDBusMessage call =
+      QDBusMessage::createMethodCall(QLatin1String(source.service), QLatin1String(source.path),
+                                     QLatin1String(source.interface), QLatin1String(source.method));
   const QDBusPendingCall pending = bus.asyncCall(call);
   const QDBusMessage reply = co_await pending;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) co_return std::nullopt;

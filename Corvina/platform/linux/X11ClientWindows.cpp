@@ -58,17 +58,16 @@ bool sameMachine(std::string_view name, std::string_view own) {
 X11ClientWindows::X11ClientWindows(X11Connection& connection) : connection_(connection), hostName_(hostName()) {}
 
 std::vector<xcb_window_t> X11ClientWindows::list() const {
-  const auto property = reply(connection_, requestProperty(connection_, connection_.root(),
-                                                           connection_.ewmh()->_NET_CLIENT_LIST,
-                                                           XCB_ATOM_WINDOW, kMaxWindows));
+  const auto property =
+      reply(connection_, requestProperty(connection_, connection_.root(), connection_.ewmh()->_NET_CLIENT_LIST,
+                                         XCB_ATOM_WINDOW, kMaxWindows));
   const auto windows = items(property);
   return {windows.begin(), windows.end()};
 }
 
 xcb_window_t X11ClientWindows::active() const {
   const auto property = reply(connection_, requestProperty(connection_, connection_.root(),
-                                                           connection_.ewmh()->_NET_ACTIVE_WINDOW,
-                                                           XCB_ATOM_WINDOW, 1));
+                                                           connection_.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
   const auto windows = items(property);
   if (windows.empty()) return XCB_WINDOW_NONE;
   return windows.front();
@@ -98,8 +97,8 @@ std::vector<WindowOwner> X11ClientWindows::owners(std::span<const xcb_window_t> 
 }
 
 bool X11ClientWindows::acceptsClose(xcb_window_t window) const {
-  const auto property = reply(connection_, requestProperty(connection_, window, connection_.ewmh()->WM_PROTOCOLS,
-                                                           XCB_ATOM_ATOM, 64));
+  const auto property =
+      reply(connection_, requestProperty(connection_, window, connection_.ewmh()->WM_PROTOCOLS, XCB_ATOM_ATOM, 64));
   const auto protocols = items(property);
   return std::find(protocols.begin(), protocols.end(), connection_.deleteWindowAtom()) != protocols.end();
 }

@@ -22,8 +22,7 @@ bool hasScreenSaverExtension(const X11Connection* connection) {
 }  // namespace
 
 X11IdleClock::X11IdleClock(std::shared_ptr<X11Connection> connection)
-    : connection_(std::move(connection)),
-      available_(hasScreenSaverExtension(connection_.get())) {}
+    : connection_(std::move(connection)), available_(hasScreenSaverExtension(connection_.get())) {}
 
 QCoro::Task<std::optional<double>> X11IdleClock::idleSeconds() {
   if (!available_ || connection_->broken()) return ready(std::nullopt);
