@@ -1,0 +1,279 @@
+// Faults a vault must survive without losing a file or a password: a vault in use, a daemon
+// that died, a full disk, a missing gocryptfs, and prying eyes on the process table.
+
+#include "DiskImageTest.h"
+#include "Processes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessary::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr const char* kPassword = "Correct-Horse-41";
+
+// An open file descriptor, closed when dropped.
+class OpenFile {
+public:
+  OpenFile(const std::filesystem::path& file, int flags) : fd_(open(file.c_str(), flags | O_CLOEXEC, 0600)) {}
+  ~OpenFile() { close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int get() const noexcept { return fd_; }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  int fd_;
+};
+
+class AttachedVault : public MountingTest {
+protected:
+  void SetUp() override {
+    MountingTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_EQ(create(path_, "Vault", kPassword).status, 0);
+    const ToolRun run = attach(path_, kPassword);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto image = listedImage(path_);
+    ASSERT_TRUE(image);
+    device_ = image->device;
+  }
+
+  const std::string& path() const { return path_; }
+  const std::string& device() const { return device_; }
+  std::filesystem::path folder() const { return sandbox().vaults() / "Vault"; }
+
+private:
+  std::string path_ = imagePath("Vault.sparsebundle");
+  std::string device_;
+};
+
+TEST_F(AttachedVault, DetachFailsWhileAFileIsOpenAndLosesNothing) {
+  writeFile(folder() / "report.txt", "first part;");
+  OpenFile writing(folder() / "report.txt", O_WRONLY | O_APPEND);
+  ASSERT_GE(writing.get(), 0);
+
+  const ToolRun refused = detach(device());
+
+  EXPECT_NE(refused.status, 0);
+  EXPECT_TRUE(isOneLine(refused.errors)) << refused.errors;
+  ASSERT_TRUE(listedImage(path()));
+  const std::string more = "second part";
+  ASSERT_EQ(write(writing.get(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
+  writing.close();
+  ASSERT_EQ(detach(device()).status, 0);
+  ASSERT_EQ(attach(path(), kPassword).status, 0);
+  EXPECT_EQ(readFile(folder() / "report.txt"), "first part;second part");
+}
+
+TEST_F(AttachedVault, DetachFailsWhileAProcessWorksInside) {
+  std::filesystem::create_directory(folder() / "project");
+  writeFile(folder() / "project" / "main.c", "int main() {}");
+  {
+    const ProcessWorkingIn shell(folder() / "project");
+
+    const ToolRun refused = detach(device());
+
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(isOneLine(refused.errors)) << refused.errors;
+    EXPECT_TRUE(listedImage(path()));
+    EXPECT_EQ(readFile(folder() / "project" / "main.c"), "int main() {}");
+  }
+  EXPECT_EQ(detach(device()).status, 0);
+  EXPECT_FALSE(listedImage(path()));
+}
+
+TEST_F(AttachedVault, AMountWhoseDaemonDiedStaysListedUntilDetached) {
+  writeFile(folder() / "saved.txt", "saved before the crash");
+  const auto daemon = gocryptfsDaemon(std::filesystem::path(path()) / "data");
+  ASSERT_TRUE(daemon) << "no gocryptfs daemon serves the image";
+
+  killAndWait(*daemon);
+
+  const auto listedAfterCrash = listedImage(path());
+  ASSERT_TRUE(listedAfterCrash) << "a dead mount dropped out of the listing";
+  EXPECT_EQ(listedAfterCrash->device, device());
+  EXPECT_EQ(attach(path(), kPassword).status, 0);
+  EXPECT_EQ(sandbox().mounts().size(), 1U);
+  const ToolRun detached = detach(device());
+  EXPECT_EQ(detached.status, 0) << detached.errors;
+  EXPECT_FALSE(listedImage(path()));
+  EXPECT_TRUE(sandbox().mounts().empty());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder())));
+  ASSERT_EQ(attach(path(), kPassword).status, 0);
+  EXPECT_EQ(readFile(folder() / "saved.txt"), "saved before the crash");
+}
+
+TEST_F(AttachedVault, ADetachWithoutFusermountFailsAndTheVaultStays) {
+  const ToolRun run = runTool({"detach", device()}, {}, {{"PATH", (sandbox().root() / "empty").string()}});
+
+  EXPECT_NE(run.status, 0);
+  EXPECT_THAT(run.errors, HasSubstr("fusermount3"));
+  EXPECT_TRUE(isOneLine(run.errors)) << run.errors;
+  EXPECT_TRUE(listedImage(path()));
+}
+
+using MissingGocryptfs = DiskImageTest;
+
+TEST_F(MissingGocryptfs, EveryVerbThatNeedsItFailsAndLeavesNothing) {
+  const std::map<std::string, std::string> noPrograms{{"PATH", (sandbox().root() / "empty").string()}};
+  const std::string path = imagePath("Vault.sparsebundle");
+
+  const ToolRun created = runTool({"create", "-size", "1g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname", "Vault",
+                                   "-encryption", "AES-256", "-stdinpass", path},
+                                  passwordInput(kPassword), noPrograms);
+
+  EXPECT_NE(created.status, 0);
+  EXPECT_THAT(created.errors, HasSubstr("gocryptfs"));
+  EXPECT_TRUE(isOneLine(created.errors)) << created.errors;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_EQ(create(path, "Vault", kPassword).status, 0);
+  for (const ToolRun& run :
+       {runTool({"attach", path, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, passwordInput(kPassword),
+                noPrograms),
+        runTool({"chpass", path, "-oldstdinpass", "-newstdinpass"}, passwordInput(kPassword) + passwordInput("New-1"),
+                noPrograms)}) {
+    EXPECT_NE(run.status, 0);
+    EXPECT_THAT(run.errors, HasSubstr("gocryptfs"));
+    EXPECT_TRUE(isOneLine(run.errors)) << run.errors;
+  }
+  EXPECT_TRUE(sandbox().mounts().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(sandbox().vaults()));
+}
+
+// Watches every process's arguments and environment while a tool run goes on.
+class ProcessWatch {
+public:
+  explicit ProcessWatch(std::vector<std::string> secrets) : secrets_(std::move(secrets)) {
+    thread_ = std::thread([this] {
+      while (!stop_) scanOnce();
+    });
+  }
+  ~ProcessWatch() { stop(); }
+  ProcessWatch(const ProcessWatch&) = delete;
+  ProcessWatch& operator=(const ProcessWatch&) = delete;
+
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  void scanOnce() {
+    for (const ProcessView& process : processes()) {
+      if (process.commandLine.find("tessary-diskimage") != std::string::npos) sawTool_ = true;
+      for (const std::string& secret : secrets_) {
+        if (process.commandLine.find(secret) != std::string::npos ||
+            process.environment.find(secret) != std::string::npos) {
+          leaks_.push_back(process.commandLine);
+        }
+      }
+    }
+  }
+  const std::vector<std::string>& leaks() const { return leaks_; }
+  bool sawTool() const { return sawTool_; }
+
+private:
+  std::vector<std::string> secrets_;
+  std::vector<std::string> leaks_;
+  bool sawTool_ = false;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+// Every file below the folder that holds the bytes.
+std::vector<std::filesystem::path> filesHolding(const std::filesystem::path& folder, const std::string& bytes) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && readFile(entry.path()).find(bytes) != std::string::npos) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+using PasswordSecrecy = MountingTest;
+
+TEST_F(PasswordSecrecy, NoPasswordReachesAnyProcessArgumentsEnvironmentOrFile) {
+  const std::string first = "Xylophone-Quartz-8812";
+  const std::string second = "Marmalade-Zephyr-5077";
+  const std::string path = imagePath("Vault.sparsebundle");
+  ProcessWatch watch({first, second});
+
+  ASSERT_EQ(create(path, "Vault", first).status, 0);
+  ASSERT_EQ(attach(path, first).status, 0);
+  ASSERT_EQ(detach(listedImage(path)->device).status, 0);
+  ASSERT_EQ(changePassword(path, first, second).status, 0);
+  ASSERT_EQ(attach(path, second).status, 0);
+  watch.stop();
+  watch.scanOnce();  // the daemon, which stays
+
+  EXPECT_TRUE(watch.sawTool()) << "the watch never saw the tool run";
+  EXPECT_THAT(watch.leaks(), testing::IsEmpty());
+  EXPECT_THAT(filesHolding(path, first), testing::IsEmpty());
+  EXPECT_THAT(filesHolding(path, second), testing::IsEmpty());
+}
+
+using FullDisk = MountingTest;
+
+// Fills the filesystem holding the folder until no byte fits.
+void fill(const std::filesystem::path& folder) {
+  const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'x');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  while (write(fd, block.data(), 1) > 0) {
+  }
+  close(fd);
+}
+
+TEST_F(FullDisk, FailuresLeaveNothingBrokenAndNothingLost) {
+  const auto disk = sandbox().mountSmallDisk("small", 1024 * 1024);
+  if (!disk) GTEST_SKIP() << "cannot mount a small tmpfs here, so there is no full disk to test on";
+  const std::string kept = (*disk / "Kept.sparsebundle").string();
+  ASSERT_EQ(create(kept, "Kept", kPassword).status, 0);
+  ASSERT_EQ(attach(kept, kPassword).status, 0);
+  const std::filesystem::path folder = sandbox().vaults() / "Kept";
+  writeFile(folder / "before.txt", "written while there was room");
+  fill(*disk);
+
+  // Writing into the vault fails cleanly.
+  EXPECT_THROW(writeFile(folder / "big.bin", std::string(64 * 1024, 'b')), std::system_error);
+  ASSERT_EQ(detach(listedImage(kept)->device).status, 0);
+
+  // A new image does not fit and leaves nothing half made.
+  const std::string fresh = (*disk / "Fresh.sparsebundle").string();
+  const ToolRun created = create(fresh, "Fresh", kPassword);
+  EXPECT_NE(created.status, 0);
+  EXPECT_TRUE(isOneLine(created.errors)) << created.errors;
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+
+  // A password change that cannot be written keeps the old password, and works once there is room.
+  const ToolRun refused = changePassword(kept, kPassword, "Battery-Staple-7");
+  EXPECT_NE(refused.status, 0);
+  EXPECT_TRUE(isOneLine(refused.errors)) << refused.errors;
+  std::filesystem::remove(*disk / "filler");
+  ASSERT_EQ(attach(kept, kPassword).status, 0) << "a failed change locked the old password out";
+  ASSERT_EQ(detach(listedImage(kept)->device).status, 0);
+  ASSERT_EQ(changePassword(kept, kPassword, "Battery-Staple-7").status, 0);
+  ASSERT_EQ(attach(kept, "Battery-Staple-7").status, 0);
+  EXPECT_EQ(readFile(folder / "before.txt"), "written while there was room");
+}
+
+}  // namespace
+}  // namespace tessary::test

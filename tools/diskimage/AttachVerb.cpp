@@ -1,0 +1,53 @@
+#include "Arguments.h"
+#include "Attachments.h"
+#include "FolderLock.h"
+#include "Fuse.h"
+#include "Gocryptfs.h"
+#include "Image.h"
+#include "MountFolder.h"
+#include "Passwords.h"
+#include "PropertyList.h"
+#include "ToolError.h"
+#include "Verbs.h"
+
+#include <array>
+#include <string>
+
+namespace diskimage::verbs {
+namespace {
+
+void printAttachment(const AttachedImage& image) {
+  const Plist root(plist_new_dict());
+  setItem(root, "system-entities", systemEntities(image));
+  printPlist(root);
+}
+
+}  // namespace
+
+// An image that is already attached stays as it is, and the attach succeeds.
+void attach(Arguments arguments) {
+  static constexpr std::array kSyntax{value("PATH"), literal("-stdinpass"), literal("-nobrowse"),
+                                      literal("-noautoopen"), literal("-plist")};
+  const auto values = matchArguments("attach", arguments, kSyntax);
+  const auto passwords = readPasswords(1);
+  const Image image = Image::open(std::string(values[0]));
+  const std::string name = mountName(image.path());
+
+  const std::filesystem::path vaults = MountFolder::vaultsFolder();
+  const FolderLock lock(vaults);
+  if (const auto attached = findAttached(image.path())) {
+    printAttachment(*attached);
+    return;
+  }
+  MountFolder folder = MountFolder::make(vaults, image.volumeName());
+  gocryptfs::mount(image.store(), folder.path(), name, passwords[0]);
+  folder.keep();
+  const auto attached = findAttached(image.path());
+  if (!attached) {
+    fuse::unmount(folder.path());
+    throw ToolError("the image was mounted but does not show in the mount table");
+  }
+  printAttachment(*attached);
+}
+
+}  // namespace diskimage::verbs

@@ -1,0 +1,117 @@
+#include "Attachments.h"
+
+#include "Gocryptfs.h"
+#include "MountTable.h"
+#include "ToolError.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace diskimage {
+namespace {
+
+constexpr std::string_view kMarker = "tessary-image:";
+// The kernel takes at most one page of mount options, and the name shares it with the options
+// FUSE adds.
+constexpr std::size_t kMaximumMountNameBytes = 3584;
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// Bytes kept as they are: everything printable but the characters that mount options, the
+// mount table or this encoding give a meaning to. UTF-8 beyond ASCII is kept, which keeps names
+// short.
+bool isKept(unsigned char byte) {
+  constexpr std::string_view kSpecial = "%,\\=\"'";
+  return byte > 0x20 && byte != 0x7F && kSpecial.find(static_cast<char>(byte)) == std::string_view::npos;
+}
+
+std::string percentEncode(std::string_view text) {
+  std::string encoded;
+  for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (isKept(byte)) {
+      encoded += character;
+    } else {
+      encoded += '%';
+      encoded += kHexDigits[byte >> 4U];
+      encoded += kHexDigits[byte & 0x0FU];
+    }
+  }
+  return encoded;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+  std::string decoded;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte != '%') {
+      if (!isKept(byte)) return std::nullopt;
+      decoded += text[at];
+      continue;
+    }
+    if (at + 2 >= text.size()) return std::nullopt;
+    const std::size_t high = kHexDigits.find(text[at + 1]);
+    const std::size_t low = kHexDigits.find(text[at + 2]);
+    if (high == std::string_view::npos || low == std::string_view::npos) return std::nullopt;
+    decoded += static_cast<char>(high << 4U | low);
+    at += 2;
+  }
+  return decoded;
+}
+
+std::optional<AttachedImage> attachedImage(const Mount& mount) {
+  if (mount.type != gocryptfs::kFilesystemType || !mount.source.starts_with(kMarker)) return std::nullopt;
+  auto imagePath = percentDecode(std::string_view(mount.source).substr(kMarker.size()));
+  if (!imagePath || !imagePath->starts_with('/')) return std::nullopt;
+  return AttachedImage{mount.id, std::move(*imagePath), mount.mountPoint};
+}
+
+template <class Predicate>
+std::optional<AttachedImage> findAttachedIf(Predicate predicate) {
+  std::vector<AttachedImage> images = attachedImages();
+  const auto found = std::find_if(images.begin(), images.end(), predicate);
+  if (found == images.end()) return std::nullopt;
+  return std::move(*found);
+}
+
+}  // namespace
+
+std::string AttachedImage::device() const { return std::string("/dev/disk").append(std::to_string(mountId)); }
+
+std::string AttachedImage::volumeDevice() const { return device().append("s1"); }
+
+std::string mountName(const std::filesystem::path& canonicalImage) {
+  std::string name = std::string(kMarker) + percentEncode(canonicalImage.native());
+  if (name.size() > kMaximumMountNameBytes) throw ToolError("the image path is too long to attach");
+  return name;
+}
+
+std::vector<AttachedImage> attachedImages() {
+  std::vector<AttachedImage> images;
+  for (const Mount& mount : readMountTable()) {
+    if (auto image = attachedImage(mount)) images.push_back(std::move(*image));
+  }
+  return images;
+}
+
+std::optional<AttachedImage> findAttached(const std::filesystem::path& canonicalImage) {
+  return findAttachedIf([&](const AttachedImage& image) { return image.imagePath == canonicalImage.native(); });
+}
+
+std::optional<AttachedImage> findAttached(int mountId) {
+  return findAttachedIf([&](const AttachedImage& image) { return image.mountId == mountId; });
+}
+
+Plist systemEntities(const AttachedImage& image) {
+  Plist entities(plist_new_array());
+  Plist disk(plist_new_dict());
+  setItem(disk, "dev-entry", Plist(plist_new_string(image.device().c_str())));
+  appendItem(entities, std::move(disk));
+  Plist volume(plist_new_dict());
+  setItem(volume, "dev-entry", Plist(plist_new_string(image.volumeDevice().c_str())));
+  setItem(volume, "mount-point", Plist(plist_new_string(image.mountPoint.c_str())));
+  appendItem(entities, std::move(volume));
+  return entities;
+}
+
+}  // namespace diskimage

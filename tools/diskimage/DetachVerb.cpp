@@ -1,0 +1,48 @@
+#include "Arguments.h"
+#include "Attachments.h"
+#include "FolderLock.h"
+#include "Fuse.h"
+#include "ToolError.h"
+#include "Verbs.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace diskimage::verbs {
+namespace {
+
+// The mount id in "/dev/diskN" or "/dev/diskNs1", the two devices the listing names.
+int parseDevice(std::string_view device) {
+  constexpr std::string_view kPrefix = "/dev/disk";
+  int mountId = -1;
+  if (device.starts_with(kPrefix)) {
+    const std::string_view rest = device.substr(kPrefix.size());
+    const auto [last, error] = std::from_chars(rest.data(), rest.data() + rest.size(), mountId);
+    const std::string_view tail(last, static_cast<std::size_t>(rest.data() + rest.size() - last));
+    const bool digitsOnly = !rest.empty() && rest.front() >= '0' && rest.front() <= '9';
+    if (error == std::errc{} && digitsOnly && (tail.empty() || tail == "s1")) return mountId;
+  }
+  throw ToolError({"'", device, "' is not a device of an attached image"});
+}
+
+}  // namespace
+
+// Unmounts the image, then removes its empty mount folder so nothing can be saved there
+// unencrypted by mistake.
+void detach(Arguments arguments) {
+  static constexpr std::array kSyntax{value("DEVICE")};
+  const auto values = matchArguments("detach", arguments, kSyntax);
+  const auto attached = findAttached(parseDevice(values[0]));
+  if (!attached) throw ToolError({"no image is attached as '", values[0], "'"});
+
+  const std::filesystem::path mountPoint = attached->mountPoint;
+  const FolderLock lock(mountPoint.parent_path());
+  fuse::unmount(mountPoint);
+  // Fails and leaves the folder when something was saved in it beneath the mount.
+  ::rmdir(mountPoint.c_str());
+}
+
+}  // namespace diskimage::verbs

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+namespace diskimage::fuse {
+
+// Unmounts a FUSE mount with fusermount3, never lazily and never forced: while a file in it is
+// open or a process works inside it the unmount fails, the mount stays and nothing is lost.
+// The daemon is never signalled either, since gocryptfs unmounts lazily on SIGTERM.
+// Throws ToolError when the unmount did not happen.
+void unmount(const std::filesystem::path& mountPoint);
+
+}  // namespace diskimage::fuse

@@ -1,0 +1,86 @@
+#include "Gocryptfs.h"
+
+#include "ChildProcess.h"
+#include "Passwords.h"
+#include "ToolError.h"
+
+#include <initializer_list>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace diskimage::gocryptfs {
+namespace {
+
+const std::string kProgram = "gocryptfs";
+constexpr std::string_view kConfigFile = "gocryptfs.conf";
+// -passwd writes the new configuration here and renames it into place. A run that could not
+// write it (a full disk) leaves it behind, and every later -passwd then fails because it exists.
+constexpr std::string_view kConfigTemporaryFile = "gocryptfs.conf.tmp";
+
+// gocryptfs reads each password up to the end of its line.
+lockcore::SecretBuffer passwordLines(std::initializer_list<const lockcore::SecretBuffer*> passwords) {
+  lockcore::SecretBuffer lines;
+  for (const lockcore::SecretBuffer* password : passwords) {
+    lines.append(asText(password->bytes()));
+    lines.append(std::uint8_t{'\n'});
+  }
+  return lines;
+}
+
+// What a failed run means, from its exit code.
+std::string failure(int status) {
+  switch (static_cast<ExitCode>(status)) {
+  case ExitCode::success: break;
+  case ExitCode::passwordIncorrect: return "wrong password";
+  case ExitCode::passwordEmpty: return "the password is empty";
+  case ExitCode::cipherDirNotEmpty: return "the store folder is not empty";
+  case ExitCode::mountPointNotEmpty: return "the mount folder is not empty";
+  case ExitCode::configUnreadable: return "cannot read the store's configuration";
+  case ExitCode::configUnwritable: return "cannot write the store's configuration (the disk may be full)";
+  }
+  return std::string("gocryptfs failed with status ").append(std::to_string(status));
+}
+
+void run(std::string_view action, const std::vector<std::string>& arguments, const lockcore::SecretBuffer& input) {
+  const int status = ChildProcess::run(kProgram, arguments, input.bytes());
+  if (status != 0) throw ToolError({action, ": ", failure(status)});
+}
+
+void removeConfigTemporaryFile(const std::filesystem::path& store) {
+  std::error_code ignored;
+  std::filesystem::remove(store / kConfigTemporaryFile, ignored);
+}
+
+}  // namespace
+
+bool isStore(const std::filesystem::path& folder) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(folder / kConfigFile, error);
+}
+
+void initialize(const std::filesystem::path& folder, const lockcore::SecretBuffer& password) {
+  run("cannot create the encrypted store", {"-init", "-q", "--", folder}, passwordLines({&password}));
+}
+
+void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
+           const lockcore::SecretBuffer& password) {
+  // gocryptfs returns only once its daemon reports the mount live. -nosyslog keeps that daemon
+  // from starting a logger process; its output goes to /dev/null (see ChildProcess).
+  run("cannot attach the image",
+      {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
+      passwordLines({&password}));
+}
+
+void changePassword(const std::filesystem::path& store, const lockcore::SecretBuffer& current,
+                    const lockcore::SecretBuffer& next) {
+  removeConfigTemporaryFile(store);
+  try {
+    run("cannot change the password", {"-passwd", "-q", "--", store}, passwordLines({&current, &next}));
+  } catch (...) {
+    removeConfigTemporaryFile(store);
+    throw;
+  }
+}
+
+}  // namespace diskimage::gocryptfs

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "LockCore/SecretBuffer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace diskimage {
+
+// A disk image: a folder NAME.sparsebundle holding Info.plist (format version, volume name, the
+// size asked for, the encryption) and data/, the gocryptfs store. The size is recorded, not
+// enforced: the store grows with its contents.
+class Image {
+public:
+  static constexpr std::string_view kSuffix = ".sparsebundle";
+  static constexpr std::size_t kMaximumVolumeNameBytes = 255;
+
+  // The image at path. Throws ToolError when nothing is there or it is not an image.
+  static Image open(const std::string& path);
+
+  // Makes a new image at path, which must end in ".sparsebundle" and not exist yet, and leaves
+  // it detached. When anything fails, nothing is left at path.
+  static Image create(const std::string& path, const std::string& volumeName, std::uint64_t sizeGB,
+                      const lockcore::SecretBuffer& password);
+
+  // The canonical path: absolute, symbolic links resolved.
+  const std::filesystem::path& path() const noexcept { return path_; }
+  const std::string& volumeName() const noexcept { return volumeName_; }
+  std::filesystem::path store() const { return path_ / kStoreFolder; }
+
+private:
+  static constexpr std::string_view kStoreFolder = "data";
+
+  Image(std::filesystem::path path, std::string volumeName)
+      : path_(std::move(path)), volumeName_(std::move(volumeName)) {}
+
+  std::filesystem::path path_;
+  std::string volumeName_;
+};
+
+}  // namespace diskimage

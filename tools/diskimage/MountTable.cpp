@@ -1,0 +1,75 @@
+#include "MountTable.h"
+
+#include "ToolError.h"
+
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+namespace diskimage {
+namespace {
+
+bool isOctalDigit(char character) { return character >= '0' && character <= '7'; }
+
+// The kernel writes space, tab, line feed and backslash as a backslash and three octal digits.
+std::string decodeField(std::string_view field) {
+  std::string decoded;
+  decoded.reserve(field.size());
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    if (field[at] == '\\' && at + 3 < field.size() && isOctalDigit(field[at + 1]) &&
+        isOctalDigit(field[at + 2]) && isOctalDigit(field[at + 3])) {
+      decoded += static_cast<char>(((field[at + 1] - '0') << 6) | ((field[at + 2] - '0') << 3) |
+                                   (field[at + 3] - '0'));
+      at += 3;
+    } else {
+      decoded += field[at];
+    }
+  }
+  return decoded;
+}
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  while (!line.empty()) {
+    const std::size_t end = line.find(' ');
+    fields.push_back(line.substr(0, end));
+    if (end == std::string_view::npos) break;
+    line.remove_prefix(end + 1);
+  }
+  return fields;
+}
+
+// Fields: id, parent id, device, root, mount point, options, optional fields..., "-", type,
+// source, superblock options.
+std::optional<Mount> parseLine(std::string_view line) {
+  const std::vector<std::string_view> fields = splitFields(line);
+  constexpr std::size_t kFirstOptionalField = 6;
+  if (fields.size() < kFirstOptionalField + 3) return std::nullopt;
+  std::size_t separator = kFirstOptionalField;
+  while (separator < fields.size() && fields[separator] != "-") ++separator;
+  if (separator + 2 >= fields.size()) return std::nullopt;
+  Mount mount;
+  const std::string_view id = fields[0];
+  if (std::from_chars(id.data(), id.data() + id.size(), mount.id).ec != std::errc{}) return std::nullopt;
+  mount.mountPoint = decodeField(fields[4]);
+  mount.type = decodeField(fields[separator + 1]);
+  mount.source = decodeField(fields[separator + 2]);
+  return mount;
+}
+
+}  // namespace
+
+std::vector<Mount> readMountTable() {
+  std::ifstream file("/proc/self/mountinfo");
+  if (!file) throw ToolError("cannot read /proc/self/mountinfo");
+  std::vector<Mount> mounts;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (auto mount = parseLine(line)) mounts.push_back(std::move(*mount));
+  }
+  if (file.bad()) throw ToolError("cannot read /proc/self/mountinfo");
+  return mounts;
+}
+
+}  // namespace diskimage

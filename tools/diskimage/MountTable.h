@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace diskimage {
+
+// One line of /proc/self/mountinfo, its escapes (a space is written \040) decoded.
+struct Mount {
+  int id = 0;
+  std::string mountPoint;
+  std::string type;
+  std::string source;
+};
+
+// The mounts of this process's mount namespace, read afresh on every call.
+std::vector<Mount> readMountTable();
+
+}  // namespace diskimage

@@ -1,0 +1,70 @@
+#include "Passwords.h"
+
+#include "ToolError.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace diskimage {
+namespace {
+
+// Reads standard input to its end, or until more than `limit` bytes have come.
+lockcore::SecretBuffer readInput(std::size_t limit) {
+  lockcore::SecretBuffer input(limit + 1);
+  std::array<std::uint8_t, 512> chunk{};
+  while (input.size() <= limit) {
+    const ssize_t count = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      const int error = errno;
+      ::explicit_bzero(chunk.data(), chunk.size());
+      throwSystemError({"cannot read the password from standard input"}, error);
+    }
+    if (count == 0) break;
+    input.append(asText(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count))));
+  }
+  ::explicit_bzero(chunk.data(), chunk.size());
+  return input;
+}
+
+void checkPassword(std::span<const std::uint8_t> password) {
+  if (password.empty()) throw ToolError("the password is empty");
+  if (password.size() > kMaximumPasswordBytes)
+    throw ToolError({"the password is longer than ", std::to_string(kMaximumPasswordBytes), " bytes"});
+  const bool hasLineBreak = std::any_of(password.begin(), password.end(),
+                                        [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
+  if (hasLineBreak) throw ToolError("the password contains a line break");
+}
+
+}  // namespace
+
+std::vector<lockcore::SecretBuffer> readPasswords(std::size_t count) {
+  const lockcore::SecretBuffer input = readInput(count * (kMaximumPasswordBytes + 1));
+  std::span<const std::uint8_t> rest = input.bytes();
+  std::vector<lockcore::SecretBuffer> passwords;
+  passwords.reserve(count);
+  while (passwords.size() < count) {
+    const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
+    if (end == rest.end()) break;
+    const auto password = rest.first(static_cast<std::size_t>(end - rest.begin()));
+    checkPassword(password);
+    passwords.emplace_back(password.size());
+    passwords.back().append(asText(password));
+    rest = rest.subspan(password.size() + 1);
+  }
+  if (passwords.size() != count || !rest.empty()) {
+    throw ToolError({"expected ", std::to_string(count), count == 1 ? " password" : " passwords",
+                     " on standard input, each ended by a zero byte"});
+  }
+  return passwords;
+}
+
+}  // namespace diskimage
