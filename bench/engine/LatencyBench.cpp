@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     const auto [unlock, mount] = timedPair(
         round, [&] { service.unlock(vault, kPassword); }, [&] { mountBareStore(store, mountPoint, kPassword); });
-    const auto [lock, unmount] =
-        timedPair(round, [&] { service.lock(vault); }, [&] { unmountBare(mountPoint); });
+    const auto [lock, unmount] = timedPair(
+        round, [&] { service.lock(vault); }, [&] { unmountBare(mountPoint); });
     unlocks.push_back(unlock);
     mounts.push_back(mount);
     locks.push_back(lock);

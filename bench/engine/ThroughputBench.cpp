@@ -130,10 +130,10 @@ int main(int argc, char** argv) {
     for (std::size_t turn = 0; turn < targets.size(); ++turn) {
       measure(targets[(turn + static_cast<std::size_t>(round)) % targets.size()], block);
     }
-    std::printf("write  %5d  %-16.1f %-16.1f %-16.1f\n", round + 1, targets[0].writes.back(),
-                targets[1].writes.back(), targets[2].writes.back());
-    std::printf("read   %5d  %-16.1f %-16.1f %-16.1f\n", round + 1, targets[0].reads.back(),
-                targets[1].reads.back(), targets[2].reads.back());
+    std::printf("write  %5d  %-16.1f %-16.1f %-16.1f\n", round + 1, targets[0].writes.back(), targets[1].writes.back(),
+                targets[2].writes.back());
+    std::printf("read   %5d  %-16.1f %-16.1f %-16.1f\n", round + 1, targets[0].reads.back(), targets[1].reads.back(),
+                targets[2].reads.back());
   }
   std::printf("write  median %-16.1f %-16.1f %-16.1f\n", median(targets[0].writes), median(targets[1].writes),
               median(targets[2].writes));

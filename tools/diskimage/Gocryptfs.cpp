@@ -69,13 +69,11 @@ void mount(const std::filesystem::path& store, const std::filesystem::path& moun
            const SecretBytes& password) {
   // gocryptfs returns only once its daemon reports the mount live. -nosyslog keeps that daemon
   // from starting a logger process; its output goes to /dev/null (see ChildProcess).
-  run("cannot attach the image",
-      {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
+  run("cannot attach the image", {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
       passwordLines({&password}));
 }
 
-void changePassword(const std::filesystem::path& store, const SecretBytes& current,
-                    const SecretBytes& next) {
+void changePassword(const std::filesystem::path& store, const SecretBytes& current, const SecretBytes& next) {
   removeConfigTemporaryFile(store);
   try {
     run("cannot change the password", {"-passwd", "-q", "--", store}, passwordLines({&current, &next}));

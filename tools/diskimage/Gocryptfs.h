@@ -12,12 +12,12 @@ namespace diskimage::gocryptfs {
 // Exit codes, from gocryptfs(1) "EXIT CODES" and the stable command-line interface it documents.
 enum class ExitCode : int {
   success = 0,
-  cipherDirNotEmpty = 6,     // -init: the store folder is not an empty folder
-  mountPointNotEmpty = 10,   // mount: the mount folder is not empty
-  passwordIncorrect = 12,    // mount, -passwd
-  passwordEmpty = 22,        // -init
-  configUnreadable = 23,     // gocryptfs.conf could not be opened
-  configUnwritable = 24,     // -init, -passwd: gocryptfs.conf could not be written
+  cipherDirNotEmpty = 6,    // -init: the store folder is not an empty folder
+  mountPointNotEmpty = 10,  // mount: the mount folder is not empty
+  passwordIncorrect = 12,   // mount, -passwd
+  passwordEmpty = 22,       // -init
+  configUnreadable = 23,    // gocryptfs.conf could not be opened
+  configUnwritable = 24,    // -init, -passwd: gocryptfs.conf could not be written
 };
 
 // The type of a gocryptfs mount in /proc/self/mountinfo.
@@ -35,7 +35,6 @@ void mount(const std::filesystem::path& store, const std::filesystem::path& moun
            const SecretBytes& password);
 
 // Re-keys the store from the current password to the new one.
-void changePassword(const std::filesystem::path& store, const SecretBytes& current,
-                    const SecretBytes& next);
+void changePassword(const std::filesystem::path& store, const SecretBytes& current, const SecretBytes& next);
 
 }  // namespace diskimage::gocryptfs

@@ -41,8 +41,8 @@ void checkPassword(std::span<const std::uint8_t> password) {
   if (password.empty()) throw ToolError("the password is empty");
   if (password.size() > kMaximumPasswordBytes)
     throw ToolError({"the password is longer than ", std::to_string(kMaximumPasswordBytes), " bytes"});
-  const bool hasLineBreak = std::any_of(password.begin(), password.end(),
-                                        [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
+  const bool hasLineBreak =
+      std::any_of(password.begin(), password.end(), [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
   if (hasLineBreak) throw ToolError("the password contains a line break");
 }
 

@@ -15,5 +15,4 @@ inline constexpr std::size_t kMaximumPasswordBytes = 1024;
 // held the input is zeroed. Throws ToolError; the reason never quotes the input.
 std::vector<SecretBytes> readPasswords(std::size_t count);
 
-
 }  // namespace diskimage

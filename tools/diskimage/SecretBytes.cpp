@@ -12,8 +12,7 @@ SecretBytes::SecretBytes(std::size_t capacity)
 SecretBytes::~SecretBytes() { wipe(); }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
-    : data_(std::move(other.data_)),
-      capacity_(std::exchange(other.capacity_, 0)),
+    : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)),
       size_(std::exchange(other.size_, 0)) {}
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
