@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/AuthenticationRequest.h"
+#include "model/Continuation.h"
 #include "model/PlatformServices.h"
 #include "model/Preferences.h"
 #include "model/RestrictedApp.h"
+#include "model/SettingsWriter.h"
 #include "model/VaultState.h"
 
 #include "LockCore/AppPasswordStore.h"
@@ -22,12 +24,16 @@
 #include <qcoro/qcorotask.h>
 #endif
 
+#include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace corvina {
@@ -79,8 +85,11 @@ public:
   void setLanguage(const QString& language);
   void setIdleMinutes(int minutes);
   void setLockOnSleep(bool lockOnSleep);
-  // Writes the preferences atomically; failures set the alert to metadataFailed.
+  // Writes the preferences atomically; failures set the alert to metadataFailed. The file is
+  // written off the main thread, so a failure is reported once that write has ended.
   void save();
+  // Resumes once every save asked for so far has ended.
+  QCoro::Task<> flushSettings();
 
   // --- Vaults ------------------------------------------------------------------------------
   QCoro::Task<> refresh();
@@ -146,6 +155,51 @@ private:
   // settings), AppModelVaults.cpp, AppModelRestriction.cpp, AppModelMonitoring.cpp,
   // AppModelPassword.cpp and AppModelSecurity.cpp.
 
+  // A process asked to quit: its pid and start time, so a later process reusing the pid is new.
+  using ProcessKey = std::pair<pid_t, std::uint64_t>;
+  static ProcessKey processKey(const RunningApplication& application) noexcept {
+    return {application.pid, application.startTime};
+  }
+
+  // Setters of the published fields: each stores and announces only a real change.
+  void setAttachments(std::optional<std::vector<lockcore::Attachment>> attachments);
+  void setBusy(bool busy);
+  void setSessions(QSet<QString> sessions);
+  void setAppFailures(QSet<QString> failures);
+  void setSecurityVerdict(lockcore::TextKey item, lockcore::TextKey verdict);
+  void setCheckingSecurity(bool checking);
+  void setStorageAvailable(bool available);
+  void setAppPasswordKind(std::optional<lockcore::PasswordKind> kind);
+  void setCredentialStatusLoaded(bool loaded);
+  void setAuthenticationRequest(std::optional<AuthenticationRequest> request);
+  void setIsAppUnlocked(bool unlocked);
+  // Replaces the preferences and announces what changed; the caller saves.
+  void setPreferences(Preferences preferences);
+  void removeSession(const QString& identifier);
+
+  // Start-up.
+  void loadSettings();
+  void installMonitoring();
+  // Lets the workspace recognise the restricted applications' processes by their executables.
+  void updateRestrictedEntries();
+
+  // A fixed wait through the timer source; a cancelled wait counts as finished.
+  QCoro::Task<> pause(std::chrono::milliseconds interval);
+
+  // Restriction.
+  bool isRestricted(const QString& identifier) const;
+  QList<RunningApplication> runningApplications(const QString& identifier) const;
+  QCoro::Task<> checkQuitLater(RunningApplication application);
+  QCoro::Task<> launchAuthorized(RestrictedApp app);
+  // Forgets that the applications were asked to quit, then asks them again (sessions permitting).
+  void enforceAgain(const QList<RunningApplication>& applications);
+
+  // Monitoring.
+  QCoro::Task<> sweep();
+  QCoro::Task<> tick();
+  QCoro::Task<> handleWillSleep();
+  QCoro::Task<> handleDidWake();
+
   // Published fields.
   Preferences preferences_;
   std::optional<std::vector<lockcore::Attachment>> attachments_;
@@ -161,14 +215,20 @@ private:
   std::optional<AuthenticationRequest> authenticationRequest_;
   bool isAppUnlocked_ = false;
 
-  // Working state.
+  // Working state. What worker threads use is shared, so a call still running when the model
+  // goes away keeps what it needs.
   PlatformServices platform_;
+  std::shared_ptr<SecurityProbe> securityProbe_;
   std::filesystem::path metadataURL_;
-  std::unique_ptr<lockcore::AppPasswordStore> passwordStore_;
+  std::shared_ptr<lockcore::AppPasswordStore> passwordStore_;
   lockcore::VaultService service_;
+  SettingsWriter* settingsWriter_;  // a child of the model
+  std::optional<Continuation<bool>> authenticationContinuation_;
   std::int64_t refreshGeneration_ = 0;
   bool idleHandled_ = false;
-  QSet<pid_t> attemptedPIDs_;
+  std::set<ProcessKey> attemptedPIDs_;
+  bool monitoring_ = false;
+  std::uint64_t wakeCount_ = 0;  // tells the sleep handler whether the system woke meanwhile
 };
 
 }  // namespace corvina

@@ -1,0 +1,38 @@
+#include "model/AppModel.h"
+
+#include "model/LifetimeBound.h"
+
+#include <array>
+
+namespace corvina {
+
+using lockcore::TextKey;
+
+namespace {
+
+constexpr std::array kSecurityItems{TextKey::fileVault, TextKey::gatekeeper, TextKey::sip};
+
+bool isVerdict(TextKey key) noexcept {
+  return key == TextKey::enabled || key == TextKey::disabled || key == TextKey::unavailable;
+}
+
+}  // namespace
+
+QCoro::Task<> AppModel::inspectSecurity() {
+  if (checkingSecurity_) co_return;
+  setCheckingSecurity(true);
+  // One after another, each verdict shown as soon as it is known.
+  for (const TextKey item : kSecurityItems) {
+    TextKey verdict = TextKey::unavailable;
+    const auto inspect = [probe = securityProbe_, item] { return probe->inspect(item); };
+    try {
+      verdict = co_await onWorker(this, inspect);
+    } catch (...) {
+      verdict = TextKey::unavailable;
+    }
+    setSecurityVerdict(item, isVerdict(verdict) ? verdict : TextKey::unavailable);
+  }
+  setCheckingSecurity(false);
+}
+
+}  // namespace corvina

@@ -1,0 +1,175 @@
+// The model driving the real vault engine: tessary-diskimage, gocryptfs and FUSE.
+
+#include "fakes/EventLoop.h"
+#include "fakes/FakePlatform.h"
+#include "fakes/TemporaryFolder.h"
+
+#include "model/AppModel.h"
+
+#include "LockCore/SystemCommandRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace corvina {
+namespace {
+
+using lockcore::TextKey;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The mount points below root, innermost last, from the kernel's own table.
+std::vector<std::string> mountsBelow(const fs::path& root) {
+  std::ifstream table("/proc/self/mountinfo");
+  std::vector<std::string> mounts;
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, mountRoot, mountPoint;
+    fields >> id >> parent >> device >> mountRoot >> mountPoint;
+    std::string decoded;
+    for (std::size_t at = 0; at < mountPoint.size(); ++at) {
+      if (mountPoint[at] == '\\' && at + 3 < mountPoint.size()) {
+        decoded += static_cast<char>(std::stoi(mountPoint.substr(at + 1, 3), nullptr, 8));
+        at += 3;
+      } else {
+        decoded += mountPoint[at];
+      }
+    }
+    if (decoded.starts_with(root.string() + "/")) mounts.push_back(decoded);
+  }
+  return mounts;
+}
+
+std::string content(const fs::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+// HOME and XDG_DATA_HOME inside a temporary folder for the test's life; whatever stays mounted
+// below it is unmounted at the end.
+class EndToEndTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "FUSE is not usable here (/dev/fuse)";
+    const char* bin = std::getenv("TESSARY_BIN_DIR");
+    ASSERT_NE(bin, nullptr) << "TESSARY_BIN_DIR is not set";
+    toolPath_ = fs::path(bin) / "tessary-diskimage";
+    ASSERT_TRUE(fs::exists(toolPath_));
+    saveVariable("HOME");
+    saveVariable("XDG_DATA_HOME");
+    fs::create_directories(home());
+    ::setenv("HOME", home().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder_.path() / "data").c_str(), 1);
+  }
+
+  void TearDown() override {
+    platform_.releaseAll();
+    model_.reset();
+    fakes::drainEvents();
+    std::vector<std::string> leftovers = mountsBelow(folder_.path());
+    std::reverse(leftovers.begin(), leftovers.end());
+    for (const std::string& mountPoint : leftovers) {
+      const auto result = lockcore::SystemCommandRunner().run("/usr/bin/fusermount3", {"-u", mountPoint}, std::nullopt);
+      if (result.status != 0) ::umount2(mountPoint.c_str(), MNT_DETACH);  // cleanup after a failure only
+    }
+    for (const auto& [name, value] : savedVariables_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+  AppModel& start() {
+    PlatformServices services = platform_.services();
+    services.runner = std::make_shared<lockcore::SystemCommandRunner>();
+    services.diskImageToolPath = toolPath_.string();
+    model_ = std::make_unique<AppModel>(std::move(services), std::nullopt, false);
+    return *model_;
+  }
+
+  fs::path home() const { return folder_.path() / "home"; }
+
+  template <class T>
+  T finish(QCoro::Task<T> task) {
+    return fakes::finish(std::move(task), 120s);
+  }
+
+  fakes::FakePlatform platform_;
+  fakes::TemporaryFolder folder_;
+  std::unique_ptr<AppModel> model_;
+
+private:
+  void saveVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    savedVariables_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+
+  fs::path toolPath_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedVariables_;
+};
+
+TEST_F(EndToEndTest, AVaultHeldOpenIsNeverLockedUnderTheProgramUsingIt) {
+  AppModel& model = start();
+  EXPECT_EQ(model.metadataURL(), folder_.path() / "data" / "Corvina" / "settings.json");
+
+  const std::string image = (folder_.path() / "My Files" / ".Tessary-Docs.sparsebundle").string();
+  fs::create_directories(fs::path(image).parent_path());
+  ASSERT_TRUE(finish(model.createVault(QString::fromStdString(image), QStringLiteral("Docs"), 1,
+                                       QStringLiteral("4321"), lockcore::PasswordKind::digits)));
+  ASSERT_EQ(model.preferences().vaults.size(), 1U);
+  const lockcore::Vault vault = model.preferences().vaults.front();
+  EXPECT_EQ(model.state(vault), VaultState::locked);
+
+  EXPECT_FALSE(finish(model.unlock(vault, QStringLiteral("1111"))));
+  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  model.clearAlert();
+
+  ASSERT_TRUE(finish(model.unlock(vault, QStringLiteral("4321"))));
+  EXPECT_EQ(model.state(vault), VaultState::unlocked);
+  finish(model.open(vault));
+  ASSERT_EQ(platform_.fileViewer().openedFolders().size(), 1);
+  const fs::path mountPoint = platform_.fileViewer().openedFolders().front().toStdString();
+  EXPECT_EQ(mountPoint, home() / "Vaults" / "Docs");
+
+  const fs::path note = mountPoint / "note.txt";
+  std::ofstream(note) << "kept safe";
+  {
+    std::ifstream held(note);  // another program keeps the file open
+    ASSERT_TRUE(held.is_open());
+    EXPECT_FALSE(finish(model.lockAll()));
+    EXPECT_EQ(model.alert(), TextKey::lockFailed);
+    EXPECT_EQ(model.state(vault), VaultState::unlocked);
+    EXPECT_EQ(content(note), "kept safe");
+  }
+  model.clearAlert();
+  EXPECT_TRUE(finish(model.lockAll()));
+  EXPECT_FALSE(model.alert());
+  EXPECT_EQ(model.state(vault), VaultState::locked);
+  EXPECT_FALSE(fs::exists(mountPoint));
+  EXPECT_FALSE(model.busy());
+
+  // Unlocked again, the file is still there.
+  ASSERT_TRUE(finish(model.unlock(vault, QStringLiteral("4321"))));
+  EXPECT_EQ(content(note), "kept safe");
+  ASSERT_TRUE(finish(model.lock(vault)));
+  EXPECT_TRUE(mountsBelow(folder_.path()).empty());
+
+  // The settings were written to the default place, privately.
+  fakes::finish(model.flushSettings());
+  EXPECT_TRUE(fs::is_regular_file(model.metadataURL()));
+}
+
+}  // namespace
+}  // namespace corvina

@@ -1,0 +1,68 @@
+#include "ModelTest.h"
+
+#include "LockCore/AppPasswordStore.h"
+#include "LockCore/AtomicFile.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace corvina {
+
+ModelTest::~ModelTest() {
+  platform.releaseAll();
+  model_.reset();
+  fakes::drainEvents();
+}
+
+AppModel& ModelTest::start(bool monitoring) {
+  model_ = std::make_unique<AppModel>(platform.services(), settingsPath(), monitoring);
+  // The start-up status read is part of every start.
+  EXPECT_TRUE(fakes::spinUntil([this] { return model_->credentialStatusLoaded() || model_->alert() == lockcore::TextKey::credentialUnavailable;
+  }));
+  return *model_;
+}
+
+void ModelTest::seed(const Preferences& preferences) const { seedRaw(lockcore::encodeJson(toJson(preferences))); }
+
+void ModelTest::seedRaw(const std::string& content) const {
+  lockcore::createPrivateDirectories(settingsPath().parent_path());
+  lockcore::writeFileAtomically(settingsPath(), content);
+}
+
+void ModelTest::seedAppPassword() const {
+  lockcore::AppPasswordStore(appPasswordPath()).set("", kAppPassword.toStdString(), lockcore::PasswordKind::digits);
+}
+
+lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string& name, const std::string& password) {
+  const std::string path = folder / ("." + name + ".sparsebundle");
+  platform.tool().addImage(path, password);
+  preferences.vaults.push_back(lockcore::Vault::make(name, path, lockcore::PasswordKind::digits));
+  return preferences.vaults.back();
+}
+
+RestrictedApp ModelTest::restrictable(const QString& name) {
+  const QString identifier = QStringLiteral("org.example.%1.desktop").arg(name);
+  const QString path = QString::fromStdString(folder / ("applications/" + identifier.toStdString()));
+  platform.catalog().addEntry(ApplicationEntry{
+      .path = path, .identifier = identifier, .name = name, .iconName = {}, .executable = QStringLiteral("/bin/sh")});
+  return RestrictedApp{.id = identifier, .name = name, .path = path};
+}
+
+std::optional<lockcore::TextKey> ModelTest::answerAuthentication(const QString& password) {
+  EXPECT_TRUE(fakes::spinUntil([this] { return model_->authenticationRequest().has_value(); }));
+  return fakes::finish(model_->submitAuthentication(model_->authenticationRequest()->id, password));
+}
+
+void ModelTest::cancelAuthentication() {
+  EXPECT_TRUE(fakes::spinUntil([this] { return model_->authenticationRequest().has_value(); }));
+  model_->finishAuthentication(model_->authenticationRequest()->id, false);
+}
+
+std::string ModelTest::fileContent(const std::filesystem::path& file) const {
+  std::ifstream stream(file, std::ios::binary);
+  std::ostringstream content;
+  content << stream.rdbuf();
+  return content.str();
+}
+
+}  // namespace corvina

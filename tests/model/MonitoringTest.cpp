@@ -1,0 +1,262 @@
+#include "ModelTest.h"
+
+namespace corvina {
+namespace {
+
+using lockcore::TextKey;
+using lockcore::Vault;
+using namespace std::chrono_literals;
+
+class MonitoringTest : public ModelTest {
+protected:
+  // A monitored model with one vault, unlocked, and one restricted application.
+  AppModel& startMonitored(int idleMinutes = 5, bool lockOnSleep = true) {
+    Preferences preferences;
+    vault = seedVault(preferences, "Docs");
+    editor = restrictable("Editor");
+    preferences.apps.append(editor);
+    preferences.idleMinutes = idleMinutes;
+    preferences.lockOnSleep = lockOnSleep;
+    seed(preferences);
+    AppModel& model = start(true);
+    unlockVault();
+    return model;
+  }
+
+  void unlockVault() { ASSERT_TRUE(fakes::finish(model_->unlock(vault, QStringLiteral("1234")))); }
+  bool unlocked() const { return platform.tool().isAttached(vault.path); }
+
+  // One timer period, waited for up to its idle query; then until any lock it started ended.
+  void tick() {
+    const int queries = platform.idleClock().queryCount();
+    platform.timers().fireRepeating();
+    ASSERT_TRUE(fakes::spinUntil([&] { return platform.idleClock().queryCount() > queries; }));
+    ASSERT_TRUE(fakes::spinUntil([&] { return !model_->busy(); }));
+  }
+
+  Vault vault;
+  RestrictedApp editor;
+};
+
+TEST_F(MonitoringTest, TicksEveryThreeSecondsAndSweepsAtStart) {
+  const RestrictedApp notes = restrictable("Notes");
+  Preferences preferences;
+  preferences.apps.append(notes);
+  seed(preferences);
+  const RunningApplication alreadyOpen = platform.workspace().start(notes.id);
+  start(true);
+  EXPECT_EQ(platform.timers().repeatingIntervals(), std::vector<std::chrono::milliseconds>{3000ms});
+  ASSERT_TRUE(fakes::spinUntil([&] { return platform.workspace().quitRequestCount(alreadyOpen) == 1; }));
+  EXPECT_TRUE(model_->attachments());
+}
+
+TEST_F(MonitoringTest, ATickRefreshesUnlessAVaultOperationRuns) {
+  AppModel& model = startMonitored();
+  platform.tool().addImage(folder / "elsewhere.sparsebundle", "1234");
+  platform.tool().attachExternally(folder / "elsewhere.sparsebundle");
+  const int queries = platform.tool().count("info");
+  tick();
+  EXPECT_EQ(platform.tool().count("info"), queries + 1);
+  EXPECT_EQ(model.attachments()->size(), 2U);
+
+  const auto gate = platform.tool().holdNext("detach");
+  fakes::Running locking(model.lock(vault));
+  ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
+  const int during = platform.tool().count("info");
+  const int listed = platform.workspace().listCount();
+  platform.timers().fireRepeating();
+  ASSERT_TRUE(fakes::spinUntil([&] { return platform.workspace().listCount() > listed; }));
+  EXPECT_EQ(platform.tool().count("info"), during);
+  gate->release();
+  EXPECT_TRUE(locking.result());
+}
+
+TEST_F(MonitoringTest, ATickAsksNewProcessesForgetsGoneOnesAndClearsFailures) {
+  AppModel& model = startMonitored();
+  const RunningApplication stubborn = platform.workspace().start(editor.id);  // launch notification missed
+  platform.workspace().refuseQuit(stubborn);
+  tick();
+  EXPECT_EQ(platform.workspace().quitRequestCount(stubborn), 1);
+  platform.timers().advance(1500ms);
+  EXPECT_EQ(model.appFailures(), QSet<QString>{editor.id});
+
+  tick();  // still running, asked once only
+  EXPECT_EQ(platform.workspace().quitRequestCount(stubborn), 1);
+  EXPECT_EQ(model.appFailures(), QSet<QString>{editor.id});
+
+  platform.workspace().terminate(stubborn);
+  tick();
+  EXPECT_TRUE(model.appFailures().isEmpty());
+
+  // A new process that got the same pid is a new process.
+  const RunningApplication reused = platform.workspace().start(editor.id, stubborn.pid);
+  tick();
+  EXPECT_EQ(platform.workspace().quitRequestCount(reused), 1);
+}
+
+TEST_F(MonitoringTest, ALaunchIsAskedToQuitAtOnce) {
+  startMonitored();
+  const RunningApplication launched = platform.workspace().start(editor.id);
+  platform.workspace().announceLaunch(launched);
+  EXPECT_EQ(platform.workspace().quitRequestCount(launched), 1);
+}
+
+TEST_F(MonitoringTest, TheIdleLockFiresOncePerStretchOfInactivity) {
+  AppModel& model = startMonitored(5);
+  platform.idleClock().setIdleSeconds(299.9);
+  tick();
+  EXPECT_TRUE(unlocked());
+
+  platform.idleClock().setIdleSeconds(300);
+  tick();
+  EXPECT_FALSE(unlocked());
+
+  unlockVault();  // the user came back through something that is not input, say
+  platform.idleClock().setIdleSeconds(600);
+  tick();
+  tick();
+  EXPECT_TRUE(unlocked());
+
+  platform.idleClock().setIdleSeconds(2);  // input
+  tick();
+  platform.idleClock().setIdleSeconds(300);
+  tick();
+  EXPECT_FALSE(unlocked());
+  EXPECT_FALSE(model.alert());
+}
+
+TEST_F(MonitoringTest, NoIdleLockWhenDisabledOrWithoutAnIdleSource) {
+  for (const int minutes : {0, -1}) {
+    SCOPED_TRACE(minutes);
+    fakes::FakePlatform fresh;
+    Preferences preferences;
+    const std::string path = folder / (minutes == 0 ? ".zero.sparsebundle" : ".negative.sparsebundle");
+    fresh.tool().addImage(path, "1234");
+    fresh.tool().attachExternally(path);
+    preferences.vaults.push_back(Vault::make("V", path, std::nullopt));
+    preferences.idleMinutes = minutes;
+    seed(preferences);
+    fresh.idleClock().setIdleSeconds(1e9);
+    AppModel model(fresh.services(), settingsPath(), true);
+    fresh.timers().fireRepeating();
+    ASSERT_TRUE(fakes::spinUntil([&] { return fresh.idleClock().queryCount() > 0; }));
+    EXPECT_FALSE(model.busy());
+    EXPECT_TRUE(fresh.tool().isAttached(path));
+  }
+
+  startMonitored(5);
+  platform.idleClock().setIdleSeconds(std::nullopt);
+  tick();
+  EXPECT_TRUE(unlocked());
+}
+
+TEST_F(MonitoringTest, AnIdleLockDueDuringAVaultOperationWaitsForTheNextTick) {
+  AppModel& model = startMonitored(5);
+  const std::string other = folder / ".Other.sparsebundle";
+  platform.tool().addImage(other, "1234");
+  const Vault second = Vault::make("Other", other, std::nullopt);
+
+  platform.idleClock().setIdleSeconds(400);
+  const auto gate = platform.tool().holdNext("attach");
+  fakes::Running unlocking(model.unlock(second, QStringLiteral("1234")));
+  ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
+  const int queries = platform.idleClock().queryCount();
+  platform.timers().fireRepeating();
+  ASSERT_TRUE(fakes::spinUntil([&] { return platform.idleClock().queryCount() > queries; }));
+  EXPECT_TRUE(unlocked());
+  EXPECT_FALSE(model.alert());  // no lockAll was tried, so no "busy"
+  gate->release();
+  ASSERT_TRUE(unlocking.result());
+
+  tick();
+  EXPECT_FALSE(unlocked());
+}
+
+TEST_F(MonitoringTest, TicksOverlappingALongIdleLockStartNoSecondOne) {
+  AppModel& model = startMonitored(5);
+  platform.idleClock().setIdleSeconds(300);
+  const auto gate = platform.tool().holdNext("detach");
+  platform.timers().fireRepeating();
+  ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
+  ASSERT_TRUE(model.busy());
+
+  const int infoQueries = platform.tool().count("info");
+  for (int overlapping = 0; overlapping < 3; ++overlapping) {
+    const int queries = platform.idleClock().queryCount();
+    platform.timers().fireRepeating();
+    ASSERT_TRUE(fakes::spinUntil([&] { return platform.idleClock().queryCount() > queries; }));
+  }
+  EXPECT_EQ(platform.tool().count("info"), infoQueries);  // no refresh while busy
+  EXPECT_FALSE(model.alert());                             // and no second lockAll reporting busy
+  gate->release();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !model.busy(); }));
+  EXPECT_FALSE(unlocked());
+  EXPECT_EQ(platform.tool().count("detach"), 1);
+}
+
+TEST_F(MonitoringTest, SleepWithTheSleepLockEndsSessionsLocksAndThenLetsSleepGoOn) {
+  seedAppPassword();
+  AppModel& model = startMonitored(5, true);
+  EXPECT_TRUE(platform.sleepWatcher().held());
+  fakes::Running launching(model.authorizeLaunch(editor));
+  EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
+  launching.result();
+  ASSERT_EQ(model.sessions(), QSet<QString>{editor.id});
+
+  platform.sleepWatcher().announceSleep();
+  EXPECT_TRUE(model.sessions().isEmpty());  // at once
+  EXPECT_TRUE(platform.sleepWatcher().held());  // until the lock has finished
+  ASSERT_TRUE(fakes::spinUntil([&] { return !platform.sleepWatcher().held(); }));
+  EXPECT_FALSE(unlocked());
+
+  unlockVault();  // something was left open
+  platform.sleepWatcher().announceWake();
+  EXPECT_TRUE(platform.sleepWatcher().held());  // ready for the next sleep
+  ASSERT_TRUE(fakes::spinUntil([&] { return !unlocked() && !model.busy(); }));
+  EXPECT_TRUE(platform.sleepWatcher().held());
+}
+
+TEST_F(MonitoringTest, AWakeDuringTheSleepLockKeepsTheHoldForTheNextSleep) {
+  startMonitored(5, true);
+  const auto gate = platform.tool().holdNext("detach");
+  platform.sleepWatcher().announceSleep();
+  ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
+  platform.sleepWatcher().announceWake();  // the system slept anyway and is back
+  gate->release();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !unlocked() && !model_->busy(); }));
+  fakes::drainEvents();
+  EXPECT_TRUE(platform.sleepWatcher().held());
+}
+
+TEST_F(MonitoringTest, WithoutTheSleepLockSleepDoesNothingAndWakeRefreshes) {
+  AppModel& model = startMonitored(5, false);
+  EXPECT_FALSE(platform.sleepWatcher().held());
+  const int queries = platform.tool().count("info");
+  platform.sleepWatcher().announceSleep();
+  platform.sleepWatcher().announceWake();
+  ASSERT_TRUE(fakes::spinUntil([&] { return platform.tool().count("info") == queries + 1; }));
+  fakes::drainEvents();
+  EXPECT_TRUE(unlocked());
+  EXPECT_EQ(platform.tool().count("detach"), 0);
+  EXPECT_EQ(platform.sleepWatcher().holdCount(), 0);
+  EXPECT_FALSE(model.alert());
+}
+
+TEST_F(MonitoringTest, TheSleepHoldFollowsTheSetting) {
+  AppModel& model = startMonitored(5, true);
+  EXPECT_TRUE(platform.sleepWatcher().held());
+  model.setLockOnSleep(false);
+  EXPECT_FALSE(platform.sleepWatcher().held());
+  model.setLockOnSleep(true);
+  EXPECT_TRUE(platform.sleepWatcher().held());
+}
+
+TEST_F(MonitoringTest, AnUnmonitoredModelNeverHoldsSleep) {
+  AppModel& model = start(false);
+  model.setLockOnSleep(true);
+  EXPECT_EQ(platform.sleepWatcher().holdCount(), 0);
+  EXPECT_TRUE(platform.timers().repeatingIntervals().empty());
+}
+
+}  // namespace
+}  // namespace corvina

@@ -1,0 +1,49 @@
+#include "fakes/FakeWorkspace.h"
+
+#include <algorithm>
+
+namespace corvina::fakes {
+
+RunningApplication FakeWorkspace::start(const std::optional<QString>& identifier, std::optional<pid_t> pid) {
+  const RunningApplication application{
+      .pid = pid.value_or(nextPid_++), .startTime = nextStartTime_++, .bundleIdentifier = identifier};
+  running_[application.pid] = application;
+  return application;
+}
+
+void FakeWorkspace::terminate(const RunningApplication& application) {
+  if (!isTerminated(application)) running_.erase(application.pid);
+}
+
+void FakeWorkspace::refuseQuit(const RunningApplication& application, bool refuse) {
+  if (refuse) {
+    refusing_.insert(application.pid);
+  } else {
+    refusing_.remove(application.pid);
+  }
+}
+
+int FakeWorkspace::quitRequestCount(const RunningApplication& application) const {
+  return static_cast<int>(std::ranges::count(quitRequests_, application));
+}
+
+QList<RunningApplication> FakeWorkspace::runningApplications() {
+  ++listCount_;
+  QList<RunningApplication> applications;
+  for (const auto& [pid, application] : running_) applications.append(application);
+  return applications;
+}
+
+bool FakeWorkspace::isTerminated(const RunningApplication& application) {
+  const auto found = running_.find(application.pid);
+  return found == running_.end() || found->second.startTime != application.startTime;
+}
+
+void FakeWorkspace::requestQuit(const RunningApplication& application) {
+  quitRequests_.append(application);
+  if (!refusing_.contains(application.pid)) terminate(application);
+}
+
+void FakeWorkspace::setRestrictedEntries(const QList<ApplicationEntry>& entries) { restrictedEntries_ = entries; }
+
+}  // namespace corvina::fakes
