@@ -68,8 +68,8 @@ std::vector<ListedImage> DiskImageTest::listed() {
 
 std::optional<ListedImage> DiskImageTest::listedImage(const std::string& path) {
   const std::vector<ListedImage> images = listed();
-  const auto found = std::find_if(images.begin(), images.end(),
-                                  [&](const ListedImage& image) { return image.imagePath == path; });
+  const auto found =
+      std::find_if(images.begin(), images.end(), [&](const ListedImage& image) { return image.imagePath == path; });
   if (found == images.end()) return std::nullopt;
   return *found;
 }

@@ -144,11 +144,10 @@ TEST_F(MissingGocryptfs, EveryVerbThatNeedsItFailsAndLeavesNothing) {
   EXPECT_TRUE(isOneLine(created.errors)) << created.errors;
   EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_EQ(create(path, "Vault", kPassword).status, 0);
-  for (const ToolRun& run :
-       {runTool({"attach", path, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, passwordInput(kPassword),
-                noPrograms),
-        runTool({"chpass", path, "-oldstdinpass", "-newstdinpass"}, passwordInput(kPassword) + passwordInput("New-1"),
-                noPrograms)}) {
+  for (const ToolRun& run : {runTool({"attach", path, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"},
+                                     passwordInput(kPassword), noPrograms),
+                             runTool({"chpass", path, "-oldstdinpass", "-newstdinpass"},
+                                     passwordInput(kPassword) + passwordInput("New-1"), noPrograms)}) {
     EXPECT_NE(run.status, 0);
     EXPECT_THAT(run.errors, HasSubstr("gocryptfs"));
     EXPECT_TRUE(isOneLine(run.errors)) << run.errors;

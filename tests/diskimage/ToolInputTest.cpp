@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,8 +36,9 @@ void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> createArguments(const std::string& size, const std::string& type, const std::string& fs,
                                          const std::string& encryption) {
-  return {"create", "-size", size, "-type", type, "-fs", fs, "-volname", "Vault", "-encryption", encryption,
-          "-stdinpass", kImage};
+  std::vector<std::string> arguments{"create", "-size", size, "-type", type, "-fs", fs};
+  arguments.insert(arguments.end(), {"-volname", "Vault", "-encryption", encryption, "-stdinpass", kImage});
+  return arguments;
 }
 
 class ToolArguments : public DiskImageTest, public testing::WithParamInterface<ArgumentCase> {};
@@ -71,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"CreateSizeNegative", createArguments("-1g", "SPARSEBUNDLE", "APFS", "AES-256")},
         ArgumentCase{"CreateSizeSigned", createArguments("+1g", "SPARSEBUNDLE", "APFS", "AES-256")},
         ArgumentCase{"CreateSizeFraction", createArguments("1.5g", "SPARSEBUNDLE", "APFS", "AES-256")},
-        ArgumentCase{"CreateSizeOverflowing", createArguments("99999999999999999999999g", "SPARSEBUNDLE", "APFS",
-                                                              "AES-256")},
+        ArgumentCase{"CreateSizeOverflowing",
+                     createArguments("99999999999999999999999g", "SPARSEBUNDLE", "APFS", "AES-256")},
         ArgumentCase{"CreateSizeOverMaximum", createArguments("1048577g", "SPARSEBUNDLE", "APFS", "AES-256")},
         ArgumentCase{"CreateOtherType", createArguments("20g", "UDIF", "APFS", "AES-256")},
         ArgumentCase{"CreateOtherFilesystem", createArguments("20g", "SPARSEBUNDLE", "HFS+", "AES-256")},
@@ -81,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"create", "-size", "20g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname", "Vault",
                       "-encryption", "AES-256", kImage}},
         ArgumentCase{"CreateEmptyVolumeName",
-                     {"create", "-size", "20g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname", "",
-                      "-encryption", "AES-256", "-stdinpass", kImage}},
+                     {"create", "-size", "20g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname", "", "-encryption",
+                      "AES-256", "-stdinpass", kImage}},
         ArgumentCase{"CreateVolumeNameOver255Bytes",
                      {"create", "-size", "20g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname",
                       std::string(256, 'v'), "-encryption", "AES-256", "-stdinpass", kImage}},
@@ -97,9 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "-encryption", "AES-256", "-stdinpass", "/tmp/Vault.SparseBundle"}},
         ArgumentCase{"AttachWithoutPlist", {"attach", kImage, "-stdinpass", "-nobrowse", "-noautoopen"}},
         ArgumentCase{"AttachOptionsReordered", {"attach", kImage, "-nobrowse", "-stdinpass", "-noautoopen", "-plist"}},
-        ArgumentCase{"DetachWithoutDevice", {"detach"}}, ArgumentCase{"DetachTwoDevices", {"detach", "/dev/disk1", "/dev/disk2"}},
+        ArgumentCase{"DetachWithoutDevice", {"detach"}},
+        ArgumentCase{"DetachTwoDevices", {"detach", "/dev/disk1", "/dev/disk2"}},
         ArgumentCase{"DetachForced", {"detach", "/dev/disk1", "-force"}},
-        ArgumentCase{"DetachRawDevice", {"detach", "/dev/rdisk1"}}, ArgumentCase{"DetachNoNumber", {"detach", "/dev/disk"}},
+        ArgumentCase{"DetachRawDevice", {"detach", "/dev/rdisk1"}},
+        ArgumentCase{"DetachNoNumber", {"detach", "/dev/disk"}},
         ArgumentCase{"DetachOtherSlice", {"detach", "/dev/disk1s2"}},
         ArgumentCase{"DetachSignedNumber", {"detach", "/dev/disk+1"}},
         ArgumentCase{"DetachUnknownDevice", {"detach", "/dev/disk999999"}},
@@ -130,16 +134,16 @@ TEST_P(PasswordInput, CreateRefusesAnythingButOnePasswordEndedByAZeroByte) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refused, PasswordInput,
-    testing::Values(InputCase{"Nothing", ""}, InputCase{"EmptyPassword", std::string(1, '\0')},
-                    InputCase{"NoZeroByte", "Qx7secret"}, InputCase{"LineFeedInside", std::string("Qx7\nZz9\0", 8)},
-                    InputCase{"CarriageReturnInside", std::string("Qx7\rZz9\0", 8)},
-                    InputCase{"TrailingLineFeed", std::string("Qx7Zz9\n\0", 8)},
-                    InputCase{"OnlyLineBreaks", std::string("\r\n\0", 3)},
-                    InputCase{"TwoPasswords", std::string("Qx7\0Zz9\0", 8)},
-                    InputCase{"BytesAfterTheZero", std::string("Qx7\0Zz9", 7)},
-                    InputCase{"Over1024Bytes", std::string(1025, 'Q') + std::string(1, '\0')}));
+INSTANTIATE_TEST_SUITE_P(Refused, PasswordInput,
+                         testing::Values(InputCase{"Nothing", ""}, InputCase{"EmptyPassword", std::string(1, '\0')},
+                                         InputCase{"NoZeroByte", "Qx7secret"},
+                                         InputCase{"LineFeedInside", std::string("Qx7\nZz9\0", 8)},
+                                         InputCase{"CarriageReturnInside", std::string("Qx7\rZz9\0", 8)},
+                                         InputCase{"TrailingLineFeed", std::string("Qx7Zz9\n\0", 8)},
+                                         InputCase{"OnlyLineBreaks", std::string("\r\n\0", 3)},
+                                         InputCase{"TwoPasswords", std::string("Qx7\0Zz9\0", 8)},
+                                         InputCase{"BytesAfterTheZero", std::string("Qx7\0Zz9", 7)},
+                                         InputCase{"Over1024Bytes", std::string(1025, 'Q') + std::string(1, '\0')}));
 
 TEST_F(DiskImageTest, CreateRefusesAnExistingPathAndLeavesItAlone) {
   const std::filesystem::path folder = sandbox().root() / "Folder.sparsebundle";
@@ -239,12 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::filesystem::path& image) {
                          replaceInFile(image / "Info.plist", "<integer>1</integer>", "<integer>2</integer>");
                        }},
-        NotAnImageCase{"NotEncrypted",
-                       [](const std::filesystem::path& image) {
-                         replaceInFile(image / "Info.plist", "AES-256", "none");
-                       }},
-        NotAnImageCase{"NoStore",
-                       [](const std::filesystem::path& image) {
+        NotAnImageCase{
+            "NotEncrypted",
+            [](const std::filesystem::path& image) { replaceInFile(image / "Info.plist", "AES-256", "none"); }},
+        NotAnImageCase{"NoStore", [](const std::filesystem::path& image) {
                          std::filesystem::remove(image / "data" / "gocryptfs.conf");
                        }}));
 

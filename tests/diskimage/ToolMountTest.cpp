@@ -1,15 +1,12 @@
 // Creating, attaching, listing, detaching and re-keying real images on real FUSE mounts.
 
 #include "DiskImageTest.h"
-#include "Processes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -195,12 +192,11 @@ TEST_F(ImageRoundTrip, ChangePasswordRekeysADetachedImage) {
 TEST_F(ImageRoundTrip, ChangePasswordRefusesAnAttachedImageAndBadInput) {
   const std::string path = imagePath("Private.sparsebundle");
   ASSERT_EQ(create(path, "Private", kPassword).status, 0);
-  const std::string command[] = {"chpass", path, "-oldstdinpass", "-newstdinpass"};
-  const std::vector<std::string> arguments(std::begin(command), std::end(command));
+  const std::vector<std::string> arguments{"chpass", path, "-oldstdinpass", "-newstdinpass"};
 
-  for (const std::string& input : {passwordInput(kPassword), passwordInput(kPassword) + passwordInput("Two\nLines"),
-                                   passwordInput(kPassword) + passwordInput("Carriage\rReturn"),
-                                   passwordInput(kPassword) + passwordInput("")}) {
+  for (const std::string& input :
+       {passwordInput(kPassword), passwordInput(kPassword) + passwordInput("Two\nLines"),
+        passwordInput(kPassword) + passwordInput("Carriage\rReturn"), passwordInput(kPassword) + passwordInput("")}) {
     const ToolRun run = runTool(arguments, input);
     EXPECT_NE(run.status, 0);
     EXPECT_TRUE(isOneLine(run.errors)) << run.errors;
@@ -236,13 +232,12 @@ TEST_P(OddPasswords, OpenWithThemselvesAndNotWithANearMiss) {
   EXPECT_EQ(run.status, 0) << run.errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Intact, OddPasswords,
-    testing::Values(PasswordCase{"SurroundingSpaces", "  spaced out  ", "spaced out"},
-                    PasswordCase{"NonAscii", "日本語のパスワード🔑", "日本語のパスワード"},
-                    PasswordCase{"TabsAndBackslashes", "a\tb\\c\\\\d", "a\tb\\c\\d"},
-                    PasswordCase{"Longest", std::string(1024, 'k'), std::string(1023, 'k')},
-                    PasswordCase{"Quotes", "'\"$HOME`x`", "'\"`x`"}));
+INSTANTIATE_TEST_SUITE_P(Intact, OddPasswords,
+                         testing::Values(PasswordCase{"SurroundingSpaces", "  spaced out  ", "spaced out"},
+                                         PasswordCase{"NonAscii", "日本語のパスワード🔑", "日本語のパスワード"},
+                                         PasswordCase{"TabsAndBackslashes", "a\tb\\c\\\\d", "a\tb\\c\\d"},
+                                         PasswordCase{"Longest", std::string(1024, 'k'), std::string(1023, 'k')},
+                                         PasswordCase{"Quotes", "'\"$HOME`x`", "'\"`x`"}));
 
 // Image paths with everything a path may hold. The kernel writes a comma in a mount's source as
 // "_", and escapes space, tab, line feed and backslash, so the listing must not read them back
@@ -275,18 +270,17 @@ TEST_P(OddImagePaths, ListAndDetachUnderTheirExactPath) {
   EXPECT_TRUE(sandbox().mounts().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exact, OddImagePaths,
-    testing::Values(PathCase{"Spaces", "My Documents", "My Vault.sparsebundle"},
-                    PathCase{"Commas", "a,b", "one, two,three.sparsebundle"},
-                    PathCase{"Quotes", "it's", "\"quoted\" 'name'.sparsebundle"},
-                    PathCase{"PercentEscapesLiterally", "100%", "a%2Cb%20c%.sparsebundle"},
-                    PathCase{"Backslashes", "back\\slash", "\\040 not a space.sparsebundle"},
-                    PathCase{"TabsAndLineFeeds", "tab\there", "line\nfeed.sparsebundle"},
-                    PathCase{"Japanese", "書類", "秘密の金庫.sparsebundle"},
-                    PathCase{"Emoji", "🗂️", "🔐 vault.sparsebundle"},
-                    PathCase{"LeadingDashAndDot", "-rf", ".hidden.sparsebundle"},
-                    PathCase{"EqualsAndHash", "key=value", "#1 = first.sparsebundle"}));
+INSTANTIATE_TEST_SUITE_P(Exact, OddImagePaths,
+                         testing::Values(PathCase{"Spaces", "My Documents", "My Vault.sparsebundle"},
+                                         PathCase{"Commas", "a,b", "one, two,three.sparsebundle"},
+                                         PathCase{"Quotes", "it's", "\"quoted\" 'name'.sparsebundle"},
+                                         PathCase{"PercentEscapesLiterally", "100%", "a%2Cb%20c%.sparsebundle"},
+                                         PathCase{"Backslashes", "back\\slash", "\\040 not a space.sparsebundle"},
+                                         PathCase{"TabsAndLineFeeds", "tab\there", "line\nfeed.sparsebundle"},
+                                         PathCase{"Japanese", "書類", "秘密の金庫.sparsebundle"},
+                                         PathCase{"Emoji", "🗂️", "🔐 vault.sparsebundle"},
+                                         PathCase{"LeadingDashAndDot", "-rf", ".hidden.sparsebundle"},
+                                         PathCase{"EqualsAndHash", "key=value", "#1 = first.sparsebundle"}));
 
 TEST_F(ImageRoundTrip, PathsThatDifferOnlyByCommaOrUnderscoreListApart) {
   const std::string comma = imagePath("a,b.sparsebundle");
@@ -340,9 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                     VolumeNameCase{"Japanese", "日本語の金庫", "日本語の金庫"},
                     VolumeNameCase{"Emoji", "🔐 Secrets 👨‍👩‍👧", "🔐 Secrets 👨‍👩‍👧"},
                     VolumeNameCase{"Slashes", "Work/Private/2024", "Work_Private_2024"},
-                    VolumeNameCase{"LeadingDot", ".hidden", "_hidden"},
-                    VolumeNameCase{"Dot", ".", "_"}, VolumeNameCase{"DotDot", "..", "_."},
-                    VolumeNameCase{"ParentPath", "../../etc", "_._.._etc"},
+                    VolumeNameCase{"LeadingDot", ".hidden", "_hidden"}, VolumeNameCase{"Dot", ".", "_"},
+                    VolumeNameCase{"DotDot", "..", "_."}, VolumeNameCase{"ParentPath", "../../etc", "_._.._etc"},
                     VolumeNameCase{"ControlCharacters", "tab\there\nand\x7f", "tab_here_and_"},
                     VolumeNameCase{"LongestJapanese", repeated("金", 85), repeated("金", 85)},
                     VolumeNameCase{"LongestEmoji", "ab" + repeated("🔑", 63), "ab" + repeated("🔑", 63)}));

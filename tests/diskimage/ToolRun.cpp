@@ -118,8 +118,7 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> envPointers = pointers(env);
 
   pid_t pid = -1;
-  const int error =
-      posix_spawn(&pid, program.c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::system_error(error, std::system_category(), "posix_spawn " + program);

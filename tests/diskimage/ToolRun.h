@@ -17,8 +17,8 @@ struct ToolRun {
 // Runs a program with the bytes on its standard input and reads its standard output and error
 // to their ends. The environment is this process's with `environment` laid over it. Reading to
 // the end means a daemon that kept either stream open would hang the test.
-ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   std::string_view input = {}, const std::map<std::string, std::string>& environment = {});
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments, std::string_view input = {},
+                   const std::map<std::string, std::string>& environment = {});
 
 // The built tessary-diskimage (TESSARY_BIN_DIR).
 std::string toolPath();

@@ -66,8 +66,7 @@ std::optional<AttachedImage> attachedImage(const Mount& mount) {
   return AttachedImage{mount.id, std::move(*imagePath), mount.mountPoint};
 }
 
-template <class Predicate>
-std::optional<AttachedImage> findAttachedIf(Predicate predicate) {
+template <class Predicate> std::optional<AttachedImage> findAttachedIf(Predicate predicate) {
   std::vector<AttachedImage> images = attachedImages();
   const auto found = std::find_if(images.begin(), images.end(), predicate);
   if (found == images.end()) return std::nullopt;

@@ -73,8 +73,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  const int error =
-      ::posix_spawnp(&pid_, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+  const int error = ::posix_spawnp(&pid_, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   if (error == ENOENT) throw ToolError({program, " is not installed"});
   if (error != 0) throwSystemError({"cannot start ", program}, error);
   input_ = std::move(writeEnd);

@@ -20,8 +20,7 @@ std::uint64_t parseSize(std::string_view size) {
   std::uint64_t gigabytes = 0;
   const char* const end = size.data() + size.size();
   const auto [last, error] = std::from_chars(size.data(), end, gigabytes);
-  if (error != std::errc{} || last + 1 != end || *last != 'g' || gigabytes == 0 ||
-      gigabytes > kMaximumSizeGB) {
+  if (error != std::errc{} || last + 1 != end || *last != 'g' || gigabytes == 0 || gigabytes > kMaximumSizeGB) {
     throw ToolError({"the size must be a whole number of gigabytes from 1g to ", std::to_string(kMaximumSizeGB), "g"});
   }
   return gigabytes;
@@ -30,10 +29,10 @@ std::uint64_t parseSize(std::string_view size) {
 }  // namespace
 
 void create(Arguments arguments) {
-  static constexpr std::array kSyntax{
-      literal("-size"),       value("SIZE"),           literal("-type"),       literal("SPARSEBUNDLE"),
-      literal("-fs"),         literal("APFS"),         literal("-volname"),    value("NAME"),
-      literal("-encryption"), literal("AES-256"),      literal("-stdinpass"),  value("PATH")};
+  static constexpr std::array kSyntax{literal("-size"),        value("SIZE"),         literal("-type"),
+                                      literal("SPARSEBUNDLE"), literal("-fs"),        literal("APFS"),
+                                      literal("-volname"),     value("NAME"),         literal("-encryption"),
+                                      literal("AES-256"),      literal("-stdinpass"), value("PATH")};
   const auto values = matchArguments("create", arguments, kSyntax);
   const std::uint64_t sizeGB = parseSize(values[0]);
   const auto passwords = readPasswords(1);

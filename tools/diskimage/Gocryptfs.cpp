@@ -19,10 +19,12 @@ constexpr std::string_view kConfigFile = "gocryptfs.conf";
 constexpr std::string_view kConfigTemporaryFile = "gocryptfs.conf.tmp";
 
 // gocryptfs reads each password up to the end of its line.
-lockcore::SecretBuffer passwordLines(std::initializer_list<const lockcore::SecretBuffer*> passwords) {
-  lockcore::SecretBuffer lines;
-  for (const lockcore::SecretBuffer* password : passwords) {
-    lines.append(asText(password->bytes()));
+SecretBytes passwordLines(std::initializer_list<const SecretBytes*> passwords) {
+  std::size_t size = 0;
+  for (const SecretBytes* password : passwords) size += password->size() + 1;
+  SecretBytes lines(size);
+  for (const SecretBytes* password : passwords) {
+    lines.append(password->bytes());
     lines.append(std::uint8_t{'\n'});
   }
   return lines;
@@ -42,7 +44,7 @@ std::string failure(int status) {
   return std::string("gocryptfs failed with status ").append(std::to_string(status));
 }
 
-void run(std::string_view action, const std::vector<std::string>& arguments, const lockcore::SecretBuffer& input) {
+void run(std::string_view action, const std::vector<std::string>& arguments, const SecretBytes& input) {
   const int status = ChildProcess::run(kProgram, arguments, input.bytes());
   if (status != 0) throw ToolError({action, ": ", failure(status)});
 }
@@ -59,21 +61,19 @@ bool isStore(const std::filesystem::path& folder) {
   return std::filesystem::is_regular_file(folder / kConfigFile, error);
 }
 
-void initialize(const std::filesystem::path& folder, const lockcore::SecretBuffer& password) {
+void initialize(const std::filesystem::path& folder, const SecretBytes& password) {
   run("cannot create the encrypted store", {"-init", "-q", "--", folder}, passwordLines({&password}));
 }
 
 void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
-           const lockcore::SecretBuffer& password) {
+           const SecretBytes& password) {
   // gocryptfs returns only once its daemon reports the mount live. -nosyslog keeps that daemon
   // from starting a logger process; its output goes to /dev/null (see ChildProcess).
-  run("cannot attach the image",
-      {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
+  run("cannot attach the image", {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
       passwordLines({&password}));
 }
 
-void changePassword(const std::filesystem::path& store, const lockcore::SecretBuffer& current,
-                    const lockcore::SecretBuffer& next) {
+void changePassword(const std::filesystem::path& store, const SecretBytes& current, const SecretBytes& next) {
   removeConfigTemporaryFile(store);
   try {
     run("cannot change the password", {"-passwd", "-q", "--", store}, passwordLines({&current, &next}));

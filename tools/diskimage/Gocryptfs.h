@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockCore/SecretBuffer.h"
+#include "SecretBytes.h"
 
 #include <filesystem>
 #include <string_view>
@@ -12,12 +12,12 @@ namespace diskimage::gocryptfs {
 // Exit codes, from gocryptfs(1) "EXIT CODES" and the stable command-line interface it documents.
 enum class ExitCode : int {
   success = 0,
-  cipherDirNotEmpty = 6,     // -init: the store folder is not an empty folder
-  mountPointNotEmpty = 10,   // mount: the mount folder is not empty
-  passwordIncorrect = 12,    // mount, -passwd
-  passwordEmpty = 22,        // -init
-  configUnreadable = 23,     // gocryptfs.conf could not be opened
-  configUnwritable = 24,     // -init, -passwd: gocryptfs.conf could not be written
+  cipherDirNotEmpty = 6,    // -init: the store folder is not an empty folder
+  mountPointNotEmpty = 10,  // mount: the mount folder is not empty
+  passwordIncorrect = 12,   // mount, -passwd
+  passwordEmpty = 22,       // -init
+  configUnreadable = 23,    // gocryptfs.conf could not be opened
+  configUnwritable = 24,    // -init, -passwd: gocryptfs.conf could not be written
 };
 
 // The type of a gocryptfs mount in /proc/self/mountinfo.
@@ -27,15 +27,14 @@ inline constexpr std::string_view kFilesystemType = "fuse.gocryptfs";
 bool isStore(const std::filesystem::path& folder);
 
 // Makes a store (AES-256-GCM, the default cipher) in an existing empty folder.
-void initialize(const std::filesystem::path& folder, const lockcore::SecretBuffer& password);
+void initialize(const std::filesystem::path& folder, const SecretBytes& password);
 
 // Mounts the store and returns once the mount is live. The daemon that serves it gets /dev/null
 // as its output and no descriptor of the tool. `name` shows as the mount's source.
 void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
-           const lockcore::SecretBuffer& password);
+           const SecretBytes& password);
 
 // Re-keys the store from the current password to the new one.
-void changePassword(const std::filesystem::path& store, const lockcore::SecretBuffer& current,
-                    const lockcore::SecretBuffer& next);
+void changePassword(const std::filesystem::path& store, const SecretBytes& current, const SecretBytes& next);
 
 }  // namespace diskimage::gocryptfs

@@ -114,11 +114,10 @@ Image Image::open(const std::string& path) {
 }
 
 Image Image::create(const std::string& path, const std::string& volumeName, std::uint64_t sizeGB,
-                    const lockcore::SecretBuffer& password) {
+                    const SecretBytes& password) {
   if (!path.ends_with(kSuffix)) throw ToolError({"the image path must end in ", kSuffix});
   if (volumeName.empty() || volumeName.size() > kMaximumVolumeNameBytes || !utf8::isValid(volumeName)) {
-    throw ToolError({"the volume name must be 1 to ", std::to_string(kMaximumVolumeNameBytes),
-                     " bytes of UTF-8 text"});
+    throw ToolError({"the volume name must be 1 to ", std::to_string(kMaximumVolumeNameBytes), " bytes of UTF-8 text"});
   }
 
   const std::filesystem::path requested(path);

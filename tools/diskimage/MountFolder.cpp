@@ -103,7 +103,8 @@ MountFolder MountFolder::make(const std::filesystem::path& parent, std::string_v
   if (::stat(parent.c_str(), &parentStatus) != 0) throwSystemError({"cannot open ", quotedPath(parent)}, errno);
   // Some filesystems (an encrypted home, for one) allow shorter names than NAME_MAX.
   const long nameLimit = ::pathconf(parent.c_str(), _PC_NAME_MAX);
-  const std::size_t maximumBytes = nameLimit > 16 && nameLimit < NAME_MAX ? static_cast<std::size_t>(nameLimit) : NAME_MAX;
+  const std::size_t maximumBytes =
+      nameLimit > 16 && nameLimit < NAME_MAX ? static_cast<std::size_t>(nameLimit) : NAME_MAX;
   const std::string name = safeName(volumeName);
   for (unsigned number = 1; number <= kMaximumNumber; ++number) {
     std::filesystem::path candidate = parent / numberedName(name, number, maximumBytes);

@@ -24,8 +24,7 @@ public:
   static MountFolder make(const std::filesystem::path& parent, std::string_view volumeName);
 
   ~MountFolder();
-  MountFolder(MountFolder&& other) noexcept
-      : path_(std::move(other.path_)), kept_(std::exchange(other.kept_, true)) {}
+  MountFolder(MountFolder&& other) noexcept : path_(std::move(other.path_)), kept_(std::exchange(other.kept_, true)) {}
   MountFolder& operator=(MountFolder&&) = delete;
   MountFolder(const MountFolder&) = delete;
   MountFolder& operator=(const MountFolder&) = delete;

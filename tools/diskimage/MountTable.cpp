@@ -17,10 +17,9 @@ std::string decodeField(std::string_view field) {
   std::string decoded;
   decoded.reserve(field.size());
   for (std::size_t at = 0; at < field.size(); ++at) {
-    if (field[at] == '\\' && at + 3 < field.size() && isOctalDigit(field[at + 1]) &&
-        isOctalDigit(field[at + 2]) && isOctalDigit(field[at + 3])) {
-      decoded += static_cast<char>(((field[at + 1] - '0') << 6) | ((field[at + 2] - '0') << 3) |
-                                   (field[at + 3] - '0'));
+    if (field[at] == '\\' && at + 3 < field.size() && isOctalDigit(field[at + 1]) && isOctalDigit(field[at + 2]) &&
+        isOctalDigit(field[at + 3])) {
+      decoded += static_cast<char>(((field[at + 1] - '0') << 6) | ((field[at + 2] - '0') << 3) | (field[at + 3] - '0'));
       at += 3;
     } else {
       decoded += field[at];

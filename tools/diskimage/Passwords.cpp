@@ -16,10 +16,12 @@
 namespace diskimage {
 namespace {
 
+constexpr std::size_t chunkSize = 512;
+
 // Reads standard input to its end, or until more than `limit` bytes have come.
-lockcore::SecretBuffer readInput(std::size_t limit) {
-  lockcore::SecretBuffer input(limit + 1);
-  std::array<std::uint8_t, 512> chunk{};
+SecretBytes readInput(std::size_t limit) {
+  SecretBytes input(limit + chunkSize);
+  std::array<std::uint8_t, chunkSize> chunk{};
   while (input.size() <= limit) {
     const ssize_t count = ::read(STDIN_FILENO, chunk.data(), chunk.size());
     if (count < 0 && errno == EINTR) continue;
@@ -29,7 +31,7 @@ lockcore::SecretBuffer readInput(std::size_t limit) {
       throwSystemError({"cannot read the password from standard input"}, error);
     }
     if (count == 0) break;
-    input.append(asText(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count))));
+    input.append(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count)));
   }
   ::explicit_bzero(chunk.data(), chunk.size());
   return input;
@@ -39,17 +41,17 @@ void checkPassword(std::span<const std::uint8_t> password) {
   if (password.empty()) throw ToolError("the password is empty");
   if (password.size() > kMaximumPasswordBytes)
     throw ToolError({"the password is longer than ", std::to_string(kMaximumPasswordBytes), " bytes"});
-  const bool hasLineBreak = std::any_of(password.begin(), password.end(),
-                                        [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
+  const bool hasLineBreak =
+      std::any_of(password.begin(), password.end(), [](std::uint8_t byte) { return byte == '\r' || byte == '\n'; });
   if (hasLineBreak) throw ToolError("the password contains a line break");
 }
 
 }  // namespace
 
-std::vector<lockcore::SecretBuffer> readPasswords(std::size_t count) {
-  const lockcore::SecretBuffer input = readInput(count * (kMaximumPasswordBytes + 1));
+std::vector<SecretBytes> readPasswords(std::size_t count) {
+  const SecretBytes input = readInput(count * (kMaximumPasswordBytes + 1));
   std::span<const std::uint8_t> rest = input.bytes();
-  std::vector<lockcore::SecretBuffer> passwords;
+  std::vector<SecretBytes> passwords;
   passwords.reserve(count);
   while (passwords.size() < count) {
     const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
@@ -57,7 +59,7 @@ std::vector<lockcore::SecretBuffer> readPasswords(std::size_t count) {
     const auto password = rest.first(static_cast<std::size_t>(end - rest.begin()));
     checkPassword(password);
     passwords.emplace_back(password.size());
-    passwords.back().append(asText(password));
+    passwords.back().append(password);
     rest = rest.subspan(password.size() + 1);
   }
   if (passwords.size() != count || !rest.empty()) {

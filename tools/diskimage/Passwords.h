@@ -1,11 +1,8 @@
 #pragma once
 
-#include "LockCore/SecretBuffer.h"
+#include "SecretBytes.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
-#include <string_view>
 #include <vector>
 
 namespace diskimage {
@@ -16,10 +13,6 @@ inline constexpr std::size_t kMaximumPasswordBytes = 1024;
 // after the last. Each password is 1 to 1,024 bytes without CR or LF: gocryptfs reads a password
 // up to the first line break, so such a password could not be handed on intact. Every buffer that
 // held the input is zeroed. Throws ToolError; the reason never quotes the input.
-std::vector<lockcore::SecretBuffer> readPasswords(std::size_t count);
-
-inline std::string_view asText(std::span<const std::uint8_t> bytes) noexcept {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::vector<SecretBytes> readPasswords(std::size_t count);
 
 }  // namespace diskimage

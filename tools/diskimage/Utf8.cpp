@@ -12,7 +12,7 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) noexcept {
   const unsigned char lead = byte(0);
   if (lead < 0x80) return 1;
   std::size_t length = 0;
-  unsigned char low = 0x80;  // bounds of the second byte, which rule out overlong forms,
+  unsigned char low = 0x80;   // bounds of the second byte, which rule out overlong forms,
   unsigned char high = 0xBF;  // surrogates and code points above U+10FFFF
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;

@@ -40,7 +40,8 @@ void openStandardDescriptors() {
 
 // One line, whatever a path in the reason holds.
 void report(std::string reason) {
-  std::replace_if(reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      reason.begin(), reason.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   std::fprintf(stderr, "tessary-diskimage: %s\n", reason.c_str());
 }
 

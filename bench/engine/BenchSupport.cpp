@@ -1,0 +1,158 @@
+#include "BenchSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace tessary::bench {
+namespace {
+
+std::string decodeOctal(const std::string& field) {
+  std::string decoded;
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    if (field[at] == '\\' && at + 3 < field.size()) {
+      decoded += static_cast<char>(std::stoi(field.substr(at + 1, 3), nullptr, 8));
+      at += 3;
+    } else {
+      decoded += field[at];
+    }
+  }
+  return decoded;
+}
+
+// The mount points below the folder, innermost last.
+std::vector<std::string> mountPointsBelow(const std::filesystem::path& folder) {
+  std::ifstream table("/proc/self/mountinfo");
+  std::vector<std::string> found;
+  const std::string prefix = folder.string() + "/";
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string ignored;
+    std::string mountPoint;
+    fields >> ignored >> ignored >> ignored >> ignored >> mountPoint;
+    mountPoint = decodeOctal(mountPoint);
+    if (mountPoint.starts_with(prefix)) found.push_back(mountPoint);
+  }
+  return found;
+}
+
+[[noreturn]] void exitWith(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double medianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < numerators.size() && round < denominators.size(); ++round) {
+    ratios.push_back(numerators[round] / denominators[round]);
+  }
+  return median(ratios);
+}
+
+void requireFuse() {
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    exitWith("cannot use /dev/fuse here, so no vault can be mounted: nothing to measure");
+  }
+}
+
+std::string toolPath() {
+  // build/bench/NAME -> build/bin/tessary-diskimage
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+  const std::filesystem::path tool = self.parent_path().parent_path() / "bin" / "tessary-diskimage";
+  if (!std::filesystem::exists(tool)) exitWith("tessary-diskimage is not built: " + tool.string());
+  return tool;
+}
+
+Scratch::Scratch(const std::filesystem::path& parent) {
+  const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+  std::string pattern = (base / "tessary-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) exitWith("cannot make a scratch folder in " + base.string());
+  root_ = std::filesystem::canonical(pattern);
+  std::filesystem::create_directory(root_ / "home");
+  ::setenv("HOME", (root_ / "home").c_str(), 1);
+}
+
+Scratch::~Scratch() {
+  std::vector<std::string> mounts = mountPointsBelow(root_);
+  std::reverse(mounts.begin(), mounts.end());
+  for (const std::string& mountPoint : mounts) {
+    runOrExit({"fusermount3", "-u", "--", mountPoint});
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+void runOrExit(const std::vector<std::string>& arguments, std::string_view input) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) exitWith("cannot make a pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = ::posix_spawnp(&child, argv.front(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[0]);
+  if (spawned != 0) exitWith("cannot start " + arguments.front());
+  while (!input.empty()) {
+    const ssize_t written = ::write(ends[1], input.data(), input.size());
+    if (written <= 0) break;
+    input.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(ends[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) exitWith(arguments.front() + " failed");
+}
+
+void initializeBareStore(const std::filesystem::path& store, std::string_view password) {
+  std::filesystem::create_directories(store);
+  runOrExit({"gocryptfs", "-init", "-q", "--", store}, std::string(password) + "\n");
+}
+
+void mountBareStore(const std::filesystem::path& store, const std::filesystem::path& mountPoint,
+                    std::string_view password) {
+  runOrExit({"gocryptfs", "-q", "-nosyslog", "--", store, mountPoint}, std::string(password) + "\n");
+}
+
+void unmountBare(const std::filesystem::path& mountPoint) { runOrExit({"fusermount3", "-u", "--", mountPoint}); }
+
+void printRatio(std::string_view name, double ratio, std::string_view comparison, double goal) {
+  if (comparison.empty()) {
+    std::printf("ratio %.*s: %.3f\n", static_cast<int>(name.size()), name.data(), ratio);
+    return;
+  }
+  const bool met = comparison == "<=" ? ratio <= goal : ratio >= goal;
+  std::printf("ratio %.*s: %.3f (goal %.*s %.2f) %s\n", static_cast<int>(name.size()), name.data(), ratio,
+              static_cast<int>(comparison.size()), comparison.data(), goal, met ? "met" : "NOT MET");
+}
+
+}  // namespace tessary::bench
