@@ -20,7 +20,8 @@ AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::pat
       platform_(std::move(platform)),
       securityProbe_(std::move(platform_.securityProbe)),
       metadataURL_(storageURL ? std::move(*storageURL) : defaultSettingsPath()),
-      passwordStore_(std::make_shared<lockcore::AppPasswordStore>(metadataURL_.parent_path() / "app-password.json")),
+      passwordStore_(
+          std::make_shared<lockcore::AppPasswordStore>(metadataURL_.parent_path() / "app-password.json")),
       service_(platform_.runner, platform_.diskImageToolPath),
       settingsWriter_(new SettingsWriter(metadataURL_, this)) {
   connect(settingsWriter_, &SettingsWriter::written, this, [this](bool ok) {
@@ -40,7 +41,9 @@ lockcore::Language AppModel::currentLanguage() const {
     return *language;
   }
   std::vector<std::string> identifiers;
-  for (const QString& identifier : QLocale::system().uiLanguages()) identifiers.push_back(identifier.toStdString());
+  for (const QString& identifier : QLocale::system().uiLanguages()) {
+    identifiers.push_back(identifier.toStdString());
+  }
   return lockcore::preferredLanguage(identifiers);
 }
 

@@ -52,8 +52,8 @@ class AppModel : public QObject {
 
 public:
   // storageURL: the settings file; absent means $XDG_DATA_HOME/Corvina/settings.json.
-  AppModel(PlatformServices platform, std::optional<std::filesystem::path> storageURL,
-           bool startMonitoring, QObject* parent = nullptr);
+  AppModel(PlatformServices platform, std::optional<std::filesystem::path> storageURL, bool startMonitoring,
+           QObject* parent = nullptr);
   ~AppModel() override;
 
   AppModel(const AppModel&) = delete;
@@ -61,7 +61,9 @@ public:
 
   // --- Published state -------------------------------------------------------------------
   const Preferences& preferences() const noexcept { return preferences_; }
-  const std::optional<std::vector<lockcore::Attachment>>& attachments() const noexcept { return attachments_; }
+  const std::optional<std::vector<lockcore::Attachment>>& attachments() const noexcept {
+    return attachments_;
+  }
   bool busy() const noexcept { return busy_; }
   std::optional<lockcore::TextKey> alert() const noexcept { return alert_; }
   const QSet<QString>& sessions() const noexcept { return sessions_; }
@@ -71,7 +73,9 @@ public:
   bool storageAvailable() const noexcept { return storageAvailable_; }
   std::optional<lockcore::PasswordKind> appPasswordKind() const noexcept { return appPasswordKind_; }
   bool credentialStatusLoaded() const noexcept { return credentialStatusLoaded_; }
-  const std::optional<AuthenticationRequest>& authenticationRequest() const noexcept { return authenticationRequest_; }
+  const std::optional<AuthenticationRequest>& authenticationRequest() const noexcept {
+    return authenticationRequest_;
+  }
   bool isAppUnlocked() const noexcept { return isAppUnlocked_; }
 
   // The stored language, or the system's preferred one when the setting names none.

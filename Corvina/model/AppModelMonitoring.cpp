@@ -29,7 +29,9 @@ void AppModel::installMonitoring() {
 
 QCoro::Task<> AppModel::sweep() {
   co_await refresh();
-  for (const RunningApplication& application : platform_.workspace->runningApplications()) enforce(application);
+  for (const RunningApplication& application : platform_.workspace->runningApplications()) {
+    enforce(application);
+  }
 }
 
 QCoro::Task<> AppModel::tick() {

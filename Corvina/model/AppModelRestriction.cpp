@@ -20,7 +20,8 @@ namespace {
 bool isExecutableFile(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
   struct stat status {};
-  return ::stat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(native.constData(), X_OK) == 0;
+  return ::stat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+         ::access(native.constData(), X_OK) == 0;
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ void AppModel::enforceAgain(const QList<RunningApplication>& applications) {
 }
 
 bool AppModel::isRestricted(const QString& identifier) const {
-  return std::ranges::any_of(preferences_.apps, [&](const RestrictedApp& app) { return app.id == identifier; });
+  return std::ranges::any_of(preferences_.apps,
+                             [&](const RestrictedApp& app) { return app.id == identifier; });
 }
 
 QList<RunningApplication> AppModel::runningApplications(const QString& identifier) const {
@@ -205,8 +207,9 @@ QCoro::Task<> AppModel::endSession(RestrictedApp app) {
   const QList<RunningApplication> applications = runningApplications(app.id);
   enforceAgain(applications);
   co_await pause(1600ms);
-  const bool refused = std::ranges::any_of(
-      applications, [this](const RunningApplication& application) { return !platform_.workspace->isTerminated(application); });
+  const bool refused = std::ranges::any_of(applications, [this](const RunningApplication& application) {
+    return !platform_.workspace->isTerminated(application);
+  });
   if (refused) setAlert(TextKey::appRefused);
 }
 

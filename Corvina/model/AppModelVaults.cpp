@@ -108,7 +108,9 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
   setBusy(true);
   const Secret secret = utf8Secret(password);
   password.clear();
-  const auto attach = [service = service_, path = vault.path, secret] { service.unlock(path, secretView(secret)); };
+  const auto attach = [service = service_, path = vault.path, secret] {
+    service.unlock(path, secretView(secret));
+  };
   const bool unlocked = co_await succeedsOnWorker(this, attach);
   if (!unlocked) setAlert(TextKey::operationFailed);
   co_await refresh();
@@ -171,9 +173,12 @@ QCoro::Task<> AppModel::open(Vault vault) {
   setAlert(TextKey::stateFailed);
 }
 
-void AppModel::reveal(const Vault& vault) { platform_.fileViewer->revealFile(QString::fromStdString(vault.path)); }
+void AppModel::reveal(const Vault& vault) {
+  platform_.fileViewer->revealFile(QString::fromStdString(vault.path));
+}
 
-QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, QString current, QString newPassword,
+QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, QString current,
+                                                                  QString newPassword,
                                                                   lockcore::PasswordKind kind) {
   if (busy_) co_return TextKey::busy;
   setBusy(true);
@@ -206,7 +211,9 @@ QCoro::Task<bool> AppModel::lockAll() {
   setSessions({});
   QList<RunningApplication> restricted;
   for (const RunningApplication& application : platform_.workspace->runningApplications()) {
-    if (application.bundleIdentifier && isRestricted(*application.bundleIdentifier)) restricted.append(application);
+    if (application.bundleIdentifier && isRestricted(*application.bundleIdentifier)) {
+      restricted.append(application);
+    }
   }
   enforceAgain(restricted);
   if (busy_) {
@@ -230,8 +237,9 @@ QCoro::Task<bool> AppModel::lockAll() {
   bool result = allLocked;
   if (!restricted.isEmpty()) {
     co_await pause(1600ms);
-    const bool refused = std::ranges::any_of(
-        restricted, [this](const RunningApplication& application) { return !platform_.workspace->isTerminated(application); });
+    const bool refused = std::ranges::any_of(restricted, [this](const RunningApplication& application) {
+      return !platform_.workspace->isTerminated(application);
+    });
     if (refused) {
       setAlert(TextKey::appRefused);
       result = false;

@@ -33,8 +33,8 @@ public:
   void resume(QObject* context, T value) && {
     if (!handle_) return;
     *answer_ = std::move(value);
-    QMetaObject::invokeMethod(context, [handle = std::exchange(handle_, {})] { handle.resume(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [handle = std::exchange(handle_, {})] { handle.resume(); }, Qt::QueuedConnection);
   }
 
 private:

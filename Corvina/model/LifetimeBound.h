@@ -141,8 +141,8 @@ public:
   T await_resume() { return outcome_.take(); }
 
 private:
-  static QCoro::Task<> relay(QCoro::Task<T> task, QPointer<QObject> context,
-                             std::coroutine_handle<> awaiting, BoundTask* awaiter) {
+  static QCoro::Task<> relay(QCoro::Task<T> task, QPointer<QObject> context, std::coroutine_handle<> awaiting,
+                             BoundTask* awaiter) {
     try {
       if constexpr (std::is_void_v<T>) {
         co_await task;

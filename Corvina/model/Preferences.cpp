@@ -15,8 +15,8 @@ const lockcore::Json& requireArray(const lockcore::Json& object, std::string_vie
 // Minutes beyond int only come from a hand-edited file; clamping keeps their meaning
 // (a very long time, or never) without refusing the whole file.
 int clampedMinutes(std::int64_t minutes) noexcept {
-  return static_cast<int>(std::clamp<std::int64_t>(minutes, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<std::int64_t>(minutes, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ void SettingsWriter::write(std::string bytes) {
 }
 
 void SettingsWriter::startWaiting() {
-  running_ = QtConcurrent::run([file = file_, bytes = std::move(*waiting_)] { return writeSettings(file, bytes); });
+  running_ =
+      QtConcurrent::run([file = file_, bytes = std::move(*waiting_)] { return writeSettings(file, bytes); });
   waiting_.reset();
   auto* watcher = new QFutureWatcher<bool>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {

@@ -79,7 +79,8 @@ protected:
     std::vector<std::string> leftovers = mountsBelow(folder_.path());
     std::reverse(leftovers.begin(), leftovers.end());
     for (const std::string& mountPoint : leftovers) {
-      const auto result = lockcore::SystemCommandRunner().run("/usr/bin/fusermount3", {"-u", mountPoint}, std::nullopt);
+      const auto result =
+          lockcore::SystemCommandRunner().run("/usr/bin/fusermount3", {"-u", mountPoint}, std::nullopt);
       if (result.status != 0) ::umount2(mountPoint.c_str(), MNT_DETACH);  // cleanup after a failure only
     }
     for (const auto& [name, value] : savedVariables_) {

@@ -17,12 +17,15 @@ ModelTest::~ModelTest() {
 AppModel& ModelTest::start(bool monitoring) {
   model_ = std::make_unique<AppModel>(platform.services(), settingsPath(), monitoring);
   // The start-up status read is part of every start.
-  EXPECT_TRUE(fakes::spinUntil([this] { return model_->credentialStatusLoaded() || model_->alert() == lockcore::TextKey::credentialUnavailable;
+  EXPECT_TRUE(fakes::spinUntil([this] {
+    return model_->credentialStatusLoaded() || model_->alert() == lockcore::TextKey::credentialUnavailable;
   }));
   return *model_;
 }
 
-void ModelTest::seed(const Preferences& preferences) const { seedRaw(lockcore::encodeJson(toJson(preferences))); }
+void ModelTest::seed(const Preferences& preferences) const {
+  seedRaw(lockcore::encodeJson(toJson(preferences)));
+}
 
 void ModelTest::seedRaw(const std::string& content) const {
   lockcore::createPrivateDirectories(settingsPath().parent_path());
@@ -30,10 +33,12 @@ void ModelTest::seedRaw(const std::string& content) const {
 }
 
 void ModelTest::seedAppPassword() const {
-  lockcore::AppPasswordStore(appPasswordPath()).set("", kAppPassword.toStdString(), lockcore::PasswordKind::digits);
+  lockcore::AppPasswordStore(appPasswordPath())
+      .set("", kAppPassword.toStdString(), lockcore::PasswordKind::digits);
 }
 
-lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string& name, const std::string& password) {
+lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string& name,
+                                     const std::string& password) {
   const std::string path = folder / ("." + name + ".sparsebundle");
   platform.tool().addImage(path, password);
   preferences.vaults.push_back(lockcore::Vault::make(name, path, lockcore::PasswordKind::digits));
@@ -43,8 +48,11 @@ lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string
 RestrictedApp ModelTest::restrictable(const QString& name) {
   const QString identifier = QStringLiteral("org.example.%1.desktop").arg(name);
   const QString path = QString::fromStdString(folder / ("applications/" + identifier.toStdString()));
-  platform.catalog().addEntry(ApplicationEntry{
-      .path = path, .identifier = identifier, .name = name, .iconName = {}, .executable = QStringLiteral("/bin/sh")});
+  platform.catalog().addEntry(ApplicationEntry{.path = path,
+                                               .identifier = identifier,
+                                               .name = name,
+                                               .iconName = {},
+                                               .executable = QStringLiteral("/bin/sh")});
   return RestrictedApp{.id = identifier, .name = name, .path = path};
 }
 

@@ -187,7 +187,7 @@ TEST_F(MonitoringTest, TicksOverlappingALongIdleLockStartNoSecondOne) {
     ASSERT_TRUE(fakes::spinUntil([&] { return platform.idleClock().queryCount() > queries; }));
   }
   EXPECT_EQ(platform.tool().count("info"), infoQueries);  // no refresh while busy
-  EXPECT_FALSE(model.alert());                             // and no second lockAll reporting busy
+  EXPECT_FALSE(model.alert());                            // and no second lockAll reporting busy
   gate->release();
   ASSERT_TRUE(fakes::spinUntil([&] { return !model.busy(); }));
   EXPECT_FALSE(unlocked());
@@ -204,7 +204,7 @@ TEST_F(MonitoringTest, SleepWithTheSleepLockEndsSessionsLocksAndThenLetsSleepGoO
   ASSERT_EQ(model.sessions(), QSet<QString>{editor.id});
 
   platform.sleepWatcher().announceSleep();
-  EXPECT_TRUE(model.sessions().isEmpty());  // at once
+  EXPECT_TRUE(model.sessions().isEmpty());      // at once
   EXPECT_TRUE(platform.sleepWatcher().held());  // until the lock has finished
   ASSERT_TRUE(fakes::spinUntil([&] { return !platform.sleepWatcher().held(); }));
   EXPECT_FALSE(unlocked());

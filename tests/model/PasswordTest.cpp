@@ -64,12 +64,14 @@ TEST_F(PasswordTest, TheFirstPasswordUnlocksTheApp) {
             TextKey::passwordFormatHelp);
   EXPECT_FALSE(model.appPasswordKind());
 
-  EXPECT_EQ(fakes::finish(model.setAppPassword(QString(), QStringLiteral("ab12"), PasswordKind::alphanumeric)),
-            std::nullopt);
+  EXPECT_EQ(
+      fakes::finish(model.setAppPassword(QString(), QStringLiteral("ab12"), PasswordKind::alphanumeric)),
+      std::nullopt);
   EXPECT_EQ(model.appPasswordKind(), PasswordKind::alphanumeric);
   EXPECT_TRUE(model.credentialStatusLoaded());
   EXPECT_TRUE(model.isAppUnlocked());
-  EXPECT_EQ(fs::status(appPasswordPath()).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(appPasswordPath()).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(PasswordTest, ChangingThePasswordEndsEverySessionAndAsksAppsToQuit) {
@@ -86,7 +88,8 @@ TEST_F(PasswordTest, ChangingThePasswordEndsEverySessionAndAsksAppsToQuit) {
   model.enforce(running);
   ASSERT_EQ(platform.workspace().quitRequestCount(running), 0);
 
-  EXPECT_EQ(fakes::finish(model.setAppPassword(QStringLiteral("0000"), QStringLiteral("1357"), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(
+                model.setAppPassword(QStringLiteral("0000"), QStringLiteral("1357"), PasswordKind::digits)),
             TextKey::incorrectPassword);
   EXPECT_EQ(model.sessions(), QSet<QString>{editor.id});
 

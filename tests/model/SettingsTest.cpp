@@ -56,7 +56,8 @@ TEST_F(SettingsTest, DamagedFilesAreReportedAndNeverOverwritten) {
       {"truncated", R"({"vaults":[],"apps":[],"language":"ja","idleMin)"},
       {"no lockOnSleep", R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":5})"},
       {"wrong type", R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":true,"lockOnSleep":true})"},
-      {"not UTF-8", "{\"vaults\":[],\"apps\":[],\"language\":\"j\xff\",\"idleMinutes\":5,\"lockOnSleep\":true}"},
+      {"not UTF-8",
+       "{\"vaults\":[],\"apps\":[],\"language\":\"j\xff\",\"idleMinutes\":5,\"lockOnSleep\":true}"},
       {"a JSON string", R"("settings")"},
       {"binary", std::string("\0\x01\x02\x03", 4)},
   };
@@ -108,11 +109,13 @@ TEST_F(SettingsTest, FirstSaveCreatesAPrivateFolderAndFile) {
 
 TEST_F(SettingsTest, AnExistingFolderKeepsItsMode) {
   fs::create_directories(settingsPath().parent_path());
-  fs::permissions(settingsPath().parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(settingsPath().parent_path(),
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   AppModel& model = start();
   model.setLanguage(QStringLiteral("ja"));
   saved(model);
-  EXPECT_EQ(mode(settingsPath().parent_path()), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_EQ(mode(settingsPath().parent_path()),
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(mode(settingsPath()), fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -126,7 +129,9 @@ TEST_F(SettingsTest, PathsAreStoredWithEscapedSlashesAndReadBackUnchanged) {
     saved(model);
   }
   std::string escaped;
-  for (const char character : path) escaped += character == '/' ? std::string("\\/") : std::string(1, character);
+  for (const char character : path) {
+    escaped += character == '/' ? std::string("\\/") : std::string(1, character);
+  }
   EXPECT_NE(fileContent(settingsPath()).find("\"path\":\"" + escaped + "\""), std::string::npos)
       << fileContent(settingsPath());
   AppModel& model = start();
@@ -142,7 +147,8 @@ TEST_F(SettingsTest, UnknownKeysLoadAndAreDroppedAtTheNextSave) {
   EXPECT_EQ(model.preferences().idleMinutes, 7);
   model.setIdleMinutes(8);
   saved(model);
-  EXPECT_EQ(fileContent(settingsPath()), R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":8,"lockOnSleep":true})");
+  EXPECT_EQ(fileContent(settingsPath()),
+            R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":8,"lockOnSleep":true})");
 }
 
 TEST_F(SettingsTest, AFailedSaveKeepsTheChangeAndReportsIt) {
@@ -161,7 +167,8 @@ TEST_F(SettingsTest, SavesInOrderSoTheLastChangeWins) {
   for (int minutes = 1; minutes <= 20; ++minutes) model.setIdleMinutes(minutes);
   saved(model);
   EXPECT_FALSE(model.alert());
-  EXPECT_EQ(fileContent(settingsPath()), R"({"vaults":[],"apps":[],"language":"system","idleMinutes":20,"lockOnSleep":true})");
+  EXPECT_EQ(fileContent(settingsPath()),
+            R"({"vaults":[],"apps":[],"language":"system","idleMinutes":20,"lockOnSleep":true})");
 }
 
 TEST_F(SettingsTest, APendingSaveStillReachesTheDiskWhenTheModelGoesAway) {
@@ -208,7 +215,8 @@ TEST_F(SettingsTest, AnUnknownLanguageFollowsTheSystem) {
 
 TEST_F(SettingsTest, TheAppPasswordFileLivesBesideTheSettings) {
   AppModel& model = start();
-  const auto message = fakes::finish(model.setAppPassword(QString(), QStringLiteral("1357"), lockcore::PasswordKind::digits));
+  const auto message =
+      fakes::finish(model.setAppPassword(QString(), QStringLiteral("1357"), lockcore::PasswordKind::digits));
   EXPECT_FALSE(message);
   EXPECT_TRUE(fs::is_regular_file(appPasswordPath()));
 }

@@ -69,10 +69,13 @@ TEST_F(VaultOperationsTest, UnlockAndLockDriveTheToolAndRefresh) {
   EXPECT_EQ(busyChanges, 2);
   // The password went to the tool on standard input only, ended by a zero byte.
   for (const auto& invocation : platform.tool().invocations()) {
-    for (const std::string& argument : invocation.arguments) EXPECT_EQ(argument.find("1234"), std::string::npos);
+    for (const std::string& argument : invocation.arguments) {
+      EXPECT_EQ(argument.find("1234"), std::string::npos);
+    }
   }
   const auto attach = platform.tool().invocations();
-  const auto found = std::ranges::find_if(attach, [](const auto& invocation) { return invocation.verb() == "attach"; });
+  const auto found =
+      std::ranges::find_if(attach, [](const auto& invocation) { return invocation.verb() == "attach"; });
   ASSERT_NE(found, attach.end());
   EXPECT_EQ(found->input, (std::vector<std::uint8_t>{'1', '2', '3', '4', 0}));
 
@@ -107,8 +110,9 @@ TEST_F(VaultOperationsTest, ABusyModelRefusesSilently) {
   fakes::finish(model.deleteVault(vaults[1]));
   fakes::finish(model.importVault(QString::fromStdString(folder / "other.sparsebundle")));
   EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(folder / "new.sparsebundle"), "New", 1,
-                                                QStringLiteral("1234"), PasswordKind::digits)));
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[1], "1234", "5678", PasswordKind::digits)), TextKey::busy);
+                                               QStringLiteral("1234"), PasswordKind::digits)));
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[1], "1234", "5678", PasswordKind::digits)),
+            TextKey::busy);
   EXPECT_FALSE(model.alert());
   EXPECT_TRUE(model.busy());
   EXPECT_TRUE(fs::exists(vaults[1].path));
@@ -168,7 +172,7 @@ TEST_F(VaultOperationsTest, CreateRegistersTheTrimmedNameAndKind) {
   AppModel& model = start();
   const std::string path = folder / ".Tessary-Work.sparsebundle";
   EXPECT_TRUE(fakes::finish(model.createVault(QString::fromStdString(path), QStringLiteral("  Work \n"), 20,
-                                               QStringLiteral("abc123"), PasswordKind::alphanumeric)));
+                                              QStringLiteral("abc123"), PasswordKind::alphanumeric)));
   ASSERT_EQ(model.preferences().vaults.size(), 1U);
   const Vault& vault = model.preferences().vaults.front();
   EXPECT_EQ(vault.name, "Work");
@@ -179,8 +183,9 @@ TEST_F(VaultOperationsTest, CreateRegistersTheTrimmedNameAndKind) {
   EXPECT_FALSE(model.busy());
 
   // A kind the password does not fit: the engine refuses, nothing is registered.
-  EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(folder / ".Tessary-B.sparsebundle"),
-                                                QStringLiteral("B"), 20, QStringLiteral("abc"), PasswordKind::digits)));
+  EXPECT_FALSE(
+      fakes::finish(model.createVault(QString::fromStdString(folder / ".Tessary-B.sparsebundle"),
+                                      QStringLiteral("B"), 20, QStringLiteral("abc"), PasswordKind::digits)));
   EXPECT_EQ(model.alert(), TextKey::operationFailed);
   EXPECT_EQ(model.preferences().vaults.size(), 1U);
 }
@@ -189,8 +194,9 @@ TEST_F(VaultOperationsTest, CreateIsRefusedSilentlyWhileTheSettingsAreUnusable) 
   seedRaw("{");
   AppModel& model = start();
   model.clearAlert();
-  EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(folder / ".X.sparsebundle"), QStringLiteral("X"), 1,
-                                                QStringLiteral("1234"), PasswordKind::digits)));
+  EXPECT_FALSE(
+      fakes::finish(model.createVault(QString::fromStdString(folder / ".X.sparsebundle"), QStringLiteral("X"),
+                                      1, QStringLiteral("1234"), PasswordKind::digits)));
   fakes::finish(model.importVault(QString::fromStdString(folder / ".X.sparsebundle")));
   EXPECT_FALSE(model.alert());
   EXPECT_EQ(platform.tool().count("create"), 0);
@@ -270,7 +276,8 @@ TEST_F(VaultOperationsTest, OpenShowsTheMountedFolderOfAnUnlockedVaultOnly) {
 TEST_F(VaultOperationsTest, ChangingAPasswordRecordsTheKindAndLeavesTheVaultLocked) {
   AppModel& model = startWith({"Docs"});
   ASSERT_TRUE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], "1234", "abcd", PasswordKind::letters)), std::nullopt);
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], "1234", "abcd", PasswordKind::letters)),
+            std::nullopt);
   EXPECT_EQ(model.preferences().vaults.front().passwordKind, PasswordKind::letters);
   EXPECT_EQ(model.state(vaults[0]), VaultState::locked);
   EXPECT_EQ(platform.tool().password(vaults[0].path), "abcd");

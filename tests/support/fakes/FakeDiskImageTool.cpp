@@ -34,7 +34,8 @@ std::string escaped(const std::string& text) {
 }
 
 lockcore::CommandResult output(int status, const std::string& text = {}) {
-  return lockcore::CommandResult{.status = status, .output = std::vector<std::uint8_t>(text.begin(), text.end())};
+  return lockcore::CommandResult{.status = status,
+                                 .output = std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
 std::string plist(const std::string& body) {
@@ -58,7 +59,9 @@ std::optional<int> deviceNumber(const std::string& device) {
   constexpr std::string_view prefix = "/dev/disk";
   if (!device.starts_with(prefix)) return std::nullopt;
   const std::string digits = device.substr(prefix.size(), device.find('s', prefix.size()) - prefix.size());
-  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
   return std::stoi(digits);
 }
 
@@ -68,7 +71,8 @@ FakeDiskImageTool::FakeDiskImageTool(std::string mountRoot) : mountRoot_(std::mo
 
 FakeDiskImageTool::~FakeDiskImageTool() { releaseAll(); }
 
-lockcore::CommandResult FakeDiskImageTool::run(const std::string& executable, const std::vector<std::string>& arguments,
+lockcore::CommandResult FakeDiskImageTool::run(const std::string& executable,
+                                               const std::vector<std::string>& arguments,
                                                std::optional<std::span<const std::uint8_t>> input) {
   std::shared_ptr<Gate> gate;
   lockcore::CommandResult result;
@@ -77,7 +81,9 @@ lockcore::CommandResult FakeDiskImageTool::run(const std::string& executable, co
     std::optional<std::vector<std::uint8_t>> bytes;
     if (input) bytes.emplace(input->begin(), input->end());
     invocations_.push_back(Invocation{.executable = executable, .arguments = arguments, .input = bytes});
-    if (failToStart_) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), executable);
+    if (failToStart_) {
+      throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), executable);
+    }
     if (arguments.empty()) return output(kUsage);
     const std::string& verb = arguments.front();
     if (auto held = gates_.find(verb); held != gates_.end() && !held->second.empty()) {
@@ -98,12 +104,15 @@ lockcore::CommandResult FakeDiskImageTool::answer(const std::vector<std::string>
                                                   const std::vector<std::uint8_t>& input) {
   const std::string& verb = arguments.front();
   const auto is = [&](std::initializer_list<std::string_view> expected) {
-    return std::ranges::equal(arguments, expected, [](const std::string& a, std::string_view b) { return b.empty() || a == b; });
+    return std::ranges::equal(arguments, expected,
+                              [](const std::string& a, std::string_view b) { return b.empty() || a == b; });
   };
   if (is({"info", "-plist"})) return info();
   if (is({"isencrypted", "", "-plist"})) return isEncrypted(arguments[1]);
   if (verb == "create" && arguments.size() == 13) return create(arguments, input);
-  if (is({"attach", "", "-stdinpass", "-nobrowse", "-noautoopen", "-plist"})) return attach(arguments[1], input);
+  if (is({"attach", "", "-stdinpass", "-nobrowse", "-noautoopen", "-plist"})) {
+    return attach(arguments[1], input);
+  }
   if (is({"detach", ""})) return detach(arguments[1]);
   if (is({"chpass", "", "-oldstdinpass", "-newstdinpass"})) return changePassword(arguments[1], input);
   return output(kUsage);
@@ -127,7 +136,8 @@ lockcore::CommandResult FakeDiskImageTool::info() const {
 lockcore::CommandResult FakeDiskImageTool::isEncrypted(const std::string& path) const {
   const Image* image = presentImage(canonicalKey(path));
   if (image == nullptr) return output(kFailure);
-  return output(0, plist(std::string("<dict><key>encrypted</key>") + (image->encrypted ? "<true/>" : "<false/>") + "</dict>\n"));
+  return output(0, plist(std::string("<dict><key>encrypted</key>") +
+                         (image->encrypted ? "<true/>" : "<false/>") + "</dict>\n"));
 }
 
 lockcore::CommandResult FakeDiskImageTool::create(const std::vector<std::string>& arguments,
@@ -135,41 +145,49 @@ lockcore::CommandResult FakeDiskImageTool::create(const std::vector<std::string>
   // create -size Ng -type SPARSEBUNDLE -fs APFS -volname NAME -encryption AES-256 -stdinpass PATH
   const bool shaped = arguments[1] == "-size" && arguments[2].ends_with('g') && arguments[3] == "-type" &&
                       arguments[4] == "SPARSEBUNDLE" && arguments[5] == "-fs" && arguments[6] == "APFS" &&
-                      arguments[7] == "-volname" && arguments[9] == "-encryption" && arguments[10] == "AES-256" &&
-                      arguments[11] == "-stdinpass";
+                      arguments[7] == "-volname" && arguments[9] == "-encryption" &&
+                      arguments[10] == "AES-256" && arguments[11] == "-stdinpass";
   const auto secrets = passwords(input, 1);
   const std::string& path = arguments[12];
   if (!shaped || !secrets || secrets->front().empty()) return output(kUsage);
   std::error_code error;
-  if (std::filesystem::exists(path, error) || !std::filesystem::create_directory(path, error)) return output(kFailure);
-  images_[canonicalKey(path)] = Image{.password = secrets->front(), .encrypted = true, .volumeName = arguments[8]};
+  if (std::filesystem::exists(path, error) || !std::filesystem::create_directory(path, error)) {
+    return output(kFailure);
+  }
+  images_[canonicalKey(path)] =
+      Image{.password = secrets->front(), .encrypted = true, .volumeName = arguments[8]};
   return output(0);
 }
 
-lockcore::CommandResult FakeDiskImageTool::attach(const std::string& path, const std::vector<std::uint8_t>& input) {
+lockcore::CommandResult FakeDiskImageTool::attach(const std::string& path,
+                                                  const std::vector<std::uint8_t>& input) {
   const std::string key = canonicalKey(path);
   const Image* image = presentImage(key);
   const auto secrets = passwords(input, 1);
   if (image == nullptr || !secrets || secrets->front() != image->password) return output(kFailure);
-  const bool attached = std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
+  const bool attached =
+      std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
   if (!attached && !attachWithoutEffect_) mount(key);
   return output(0, plist("<dict><key>system-entities</key><array/></dict>\n"));
 }
 
 lockcore::CommandResult FakeDiskImageTool::detach(const std::string& device) {
   const std::optional<int> number = deviceNumber(device);
-  const auto mounted = std::ranges::find_if(mounts_, [&](const Mount& entry) { return number && entry.device == *number; });
+  const auto mounted =
+      std::ranges::find_if(mounts_, [&](const Mount& entry) { return number && entry.device == *number; });
   if (mounted == mounts_.end()) return output(kFailure);
   if (refusingDetach_.contains(mounted->image)) return output(kBusy);
   mounts_.erase(mounted);
   return output(0);
 }
 
-lockcore::CommandResult FakeDiskImageTool::changePassword(const std::string& path, const std::vector<std::uint8_t>& input) {
+lockcore::CommandResult FakeDiskImageTool::changePassword(const std::string& path,
+                                                          const std::vector<std::uint8_t>& input) {
   const std::string key = canonicalKey(path);
   const auto image = images_.find(key);
   const auto secrets = passwords(input, 2);
-  const bool attached = std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
+  const bool attached =
+      std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
   if (presentImage(key) == nullptr || attached || !secrets || (*secrets)[0] != image->second.password ||
       (*secrets)[1].empty()) {
     return output(kFailure);
@@ -179,7 +197,8 @@ lockcore::CommandResult FakeDiskImageTool::changePassword(const std::string& pat
 }
 
 void FakeDiskImageTool::mount(const std::string& image) {
-  mounts_.push_back(Mount{.image = image, .device = nextDevice_++, .mountPoint = freeMountPoint(images_.at(image).volumeName)});
+  mounts_.push_back(Mount{
+      .image = image, .device = nextDevice_++, .mountPoint = freeMountPoint(images_.at(image).volumeName)});
 }
 
 const FakeDiskImageTool::Image* FakeDiskImageTool::presentImage(const std::string& key) const {
@@ -191,10 +210,13 @@ const FakeDiskImageTool::Image* FakeDiskImageTool::presentImage(const std::strin
 
 std::string FakeDiskImageTool::freeMountPoint(const std::string& volumeName) const {
   const auto taken = [&](const std::string& candidate) {
-    return std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.mountPoint == candidate; });
+    return std::ranges::any_of(mounts_,
+                               [&](const Mount& mounted) { return mounted.mountPoint == candidate; });
   };
   std::string candidate = mountRoot_ + "/" + volumeName;
-  for (int suffix = 2; taken(candidate); ++suffix) candidate = mountRoot_ + "/" + volumeName + " " + std::to_string(suffix);
+  for (int suffix = 2; taken(candidate); ++suffix) {
+    candidate = mountRoot_ + "/" + volumeName + " " + std::to_string(suffix);
+  }
   return candidate;
 }
 
@@ -260,8 +282,9 @@ std::vector<FakeDiskImageTool::Invocation> FakeDiskImageTool::invocations() cons
 
 int FakeDiskImageTool::count(const std::string& verb) const {
   const std::lock_guard lock(mutex_);
-  return static_cast<int>(std::ranges::count_if(
-      invocations_, [&](const Invocation& invocation) { return !invocation.arguments.empty() && invocation.verb() == verb; }));
+  return static_cast<int>(std::ranges::count_if(invocations_, [&](const Invocation& invocation) {
+    return !invocation.arguments.empty() && invocation.verb() == verb;
+  }));
 }
 
 bool FakeDiskImageTool::isAttached(const std::string& path) const { return mountPoint(path).has_value(); }

@@ -44,6 +44,8 @@ void FakeWorkspace::requestQuit(const RunningApplication& application) {
   if (!refusing_.contains(application.pid)) terminate(application);
 }
 
-void FakeWorkspace::setRestrictedEntries(const QList<ApplicationEntry>& entries) { restrictedEntries_ = entries; }
+void FakeWorkspace::setRestrictedEntries(const QList<ApplicationEntry>& entries) {
+  restrictedEntries_ = entries;
+}
 
 }  // namespace corvina::fakes

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/FileViewer.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+namespace corvina {
+
+// The desktop's file manager through org.freedesktop.FileManager1 on the session bus (which
+// starts it when it is only activatable); when that fails, the folder opens with the default
+// handler for folders. Neither call waits for the file manager.
+class FileManagerViewer final : public QObject, public FileViewer {
+  Q_OBJECT
+
+ public:
+  explicit FileManagerViewer(QDBusConnection sessionBus, QObject* parent = nullptr);
+
+  void openFolder(const QString& folder) override;
+  // Falls back to opening the file's folder.
+  void revealFile(const QString& file) override;
+
+ private:
+  void show(const QString& method, const QString& path, const QString& fallbackFolder);
+
+  QDBusConnection bus_;
+};
+
+}  // namespace corvina

@@ -1,0 +1,65 @@
+#include "LinuxPlatform.h"
+
+#include "DesktopApplicationCatalog.h"
+#include "FileManagerViewer.h"
+#include "LinuxSecurityProbe.h"
+#include "LinuxWorkspace.h"
+#include "LogindSleepWatcher.h"
+#include "QtTimerSource.h"
+#include "SessionIdleClock.h"
+#include "X11Connection.h"
+#include "X11IdleClock.h"
+
+#include "LockCore/Language.h"
+#include "LockCore/SystemCommandRunner.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QLocale>
+
+#include <string>
+#include <vector>
+
+namespace corvina {
+
+namespace {
+
+// Under Wayland the X server is XWayland, which sees only the input its own windows get.
+bool isWaylandSession() {
+  return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
+QString sleepInhibitReason() {
+  std::vector<std::string> languages;
+  for (const QString& language : QLocale::system().uiLanguages()) languages.push_back(language.toStdString());
+  const auto text = lockcore::text(lockcore::preferredLanguage(languages), lockcore::TextKey::sleepLock);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+PlatformServices makeLinuxPlatformServices() {
+  auto runner = std::make_shared<lockcore::SystemCommandRunner>();
+  std::shared_ptr<X11Connection> x11 = X11Connection::open();
+
+  PlatformServices services;
+  services.runner = runner;
+  services.diskImageToolPath =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessary-diskimage")).toStdString();
+  services.workspace = std::make_unique<LinuxWorkspace>(x11, x11 ? X11Connection::open() : nullptr);
+  services.catalog = std::make_unique<DesktopApplicationCatalog>();
+  if (x11 && !isWaylandSession()) {
+    services.idleClock = std::make_unique<X11IdleClock>(x11);
+  } else {
+    services.idleClock = std::make_unique<SessionIdleClock>(QDBusConnection::sessionBus());
+  }
+  services.sleepWatcher = std::make_unique<LogindSleepWatcher>(QDBusConnection::systemBus(), sleepInhibitReason());
+  services.fileViewer = std::make_unique<FileManagerViewer>(QDBusConnection::sessionBus());
+  services.timers = std::make_unique<QtTimerSource>();
+  services.securityProbe = std::make_unique<LinuxSecurityProbe>(std::move(runner));
+  return services;
+}
+
+}  // namespace corvina

@@ -1,0 +1,33 @@
+// The services the application runs with, put together on a real desktop.
+#include "LinuxPlatform.h"
+#include "QtPrinters.h"
+#include "TestApplication.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace corvina {
+namespace {
+
+TEST(LinuxPlatformTest, ProvidesEveryService) {
+  tessary::test::testApplication();
+  PlatformServices services = makeLinuxPlatformServices();
+  EXPECT_TRUE(services.runner && services.workspace && services.catalog && services.idleClock &&
+              services.sleepWatcher && services.fileViewer && services.timers && services.securityProbe);
+  EXPECT_EQ(QString::fromStdString(services.diskImageToolPath),
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessary-diskimage")));
+
+  // On X11 the idle time comes from the server; this desktop has had no input yet.
+  EXPECT_GE(QCoro::waitFor(services.idleClock->idleSeconds()).value_or(-1.0), 0.0);
+  // This test program runs no application that anything identifies.
+  for (const RunningApplication& application : services.workspace->runningApplications()) {
+    EXPECT_NE(application.pid, QCoreApplication::applicationPid());
+  }
+  // No system bus here: holding sleep does nothing and reports nothing.
+  services.sleepWatcher->holdSleep();
+  services.sleepWatcher->releaseSleep();
+}
+
+}  // namespace
+}  // namespace corvina

@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Stand-ins for the desktop services the platform layer talks to, on a private bus.
+
+    fake_desktop_services.py ADDRESS SERVICE [IDLE_MILLISECONDS]
+
+SERVICE is logind, mutter, screensaver or filemanager. Prints "ready" once the service's name
+is owned. Tests steer and inspect it through the org.tessary.Test interface on the same object.
+"""
+import os
+import select
+import sys
+
+import dbus
+import dbus.bus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+TEST = "org.tessary.Test"
+
+
+class Logind(dbus.service.Object):
+    MANAGER = "org.freedesktop.login1.Manager"
+
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/login1")
+        self.calls = []
+        self.readers = []
+
+    @dbus.service.method(MANAGER, in_signature="ssss", out_signature="h")
+    def Inhibit(self, what, who, why, mode):
+        self.calls.append((what, who, why, mode))
+        reader, writer = os.pipe()
+        self.readers.append(reader)
+        handed = dbus.types.UnixFd(writer)  # takes its own copy
+        os.close(writer)
+        return handed
+
+    @dbus.service.signal(MANAGER, signature="b")
+    def PrepareForSleep(self, start):
+        pass
+
+    @dbus.service.method(TEST, in_signature="b")
+    def EmitPrepareForSleep(self, start):
+        self.PrepareForSleep(start)
+
+    @dbus.service.method(TEST, out_signature="a(ssss)")
+    def InhibitCalls(self):
+        return self.calls
+
+    @dbus.service.method(TEST, out_signature="u")
+    def HeldInhibitors(self):
+        """Inhibitors whose descriptor some process still holds open."""
+        poller = select.poll()
+        for reader in self.readers:
+            poller.register(reader, select.POLLHUP)
+        closed = {fd for fd, events in poller.poll(0) if events & select.POLLHUP}
+        return len([reader for reader in self.readers if reader not in closed])
+
+
+class IdleMonitor(dbus.service.Object):
+    def __init__(self, bus, milliseconds):
+        super().__init__(bus, "/org/gnome/Mutter/IdleMonitor/Core")
+        self.milliseconds = milliseconds
+
+    @dbus.service.method("org.gnome.Mutter.IdleMonitor", out_signature="t")
+    def GetIdletime(self):
+        return self.milliseconds
+
+
+class ScreenSaver(dbus.service.Object):
+    def __init__(self, bus, milliseconds):
+        super().__init__(bus, "/ScreenSaver")
+        self.milliseconds = milliseconds
+
+    @dbus.service.method("org.freedesktop.ScreenSaver", out_signature="u")
+    def GetSessionIdleTime(self):
+        return self.milliseconds
+
+
+class FileManager(dbus.service.Object):
+    INTERFACE = "org.freedesktop.FileManager1"
+
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/FileManager1")
+        self.calls = []
+
+    @dbus.service.method(INTERFACE, in_signature="ass")
+    def ShowFolders(self, uris, startup_id):
+        self.calls.append(("ShowFolders", list(uris)))
+
+    @dbus.service.method(INTERFACE, in_signature="ass")
+    def ShowItems(self, uris, startup_id):
+        self.calls.append(("ShowItems", list(uris)))
+
+    @dbus.service.method(TEST, out_signature="a(sas)")
+    def Calls(self):
+        return self.calls
+
+
+def main():
+    address, service = sys.argv[1], sys.argv[2]
+    milliseconds = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.bus.BusConnection(address)
+    services = {
+        "logind": ("org.freedesktop.login1", lambda: Logind(bus)),
+        "mutter": ("org.gnome.Mutter.IdleMonitor", lambda: IdleMonitor(bus, milliseconds)),
+        "screensaver": ("org.freedesktop.ScreenSaver", lambda: ScreenSaver(bus, milliseconds)),
+        "filemanager": ("org.freedesktop.FileManager1", lambda: FileManager(bus)),
+    }
+    name, make = services[service]
+    served = make()
+    owned = dbus.service.BusName(name, bus, do_not_queue=True)
+    print("ready", flush=True)
+    loop = GLib.MainLoop()
+    bus.add_signal_receiver(loop.quit, signal_name="Disconnected")
+    loop.run()
+    del served, owned
+
+
+if __name__ == "__main__":
+    main()
