@@ -108,7 +108,7 @@ void measure(Target& target, const std::vector<char>& block) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
   requireFuse();
   const Scratch scratch(argc > 2 ? argv[2] : "");
   const lockcore::VaultService service(std::make_shared<lockcore::SystemCommandRunner>(), toolPath());
