@@ -45,21 +45,26 @@ void CorvinaApp::commitData(QSessionManager& manager) {
     terminate();
     return;
   }
-  bool terminate = false;
+  bool quit = false;
+  bool decided = false;
+  QEventLoop loop;
+  // Listening before asking: the answer may come before shouldTerminate() returns.
+  connect(&delegate_, &AppDelegate::terminationDecided, &loop, [&](bool answer) {
+    quit = answer;
+    decided = true;
+    loop.quit();
+  });
   switch (delegate_.shouldTerminate()) {
-  case AppDelegate::TerminateReply::now: terminate = true; break;
+  case AppDelegate::TerminateReply::now:
+    quit = true;
+    QCoreApplication::exit(0);
+    break;
   case AppDelegate::TerminateReply::cancel: break;
-  case AppDelegate::TerminateReply::later: {
-    QEventLoop loop;
-    connect(&delegate_, &AppDelegate::terminationDecided, &loop, [&loop, &terminate](bool decided) {
-      terminate = decided;
-      loop.quit();
-    });
-    if (delegate_.isTerminating()) loop.exec();
+  case AppDelegate::TerminateReply::later:
+    if (!decided) loop.exec();
     break;
   }
-  }
-  if (!terminate) manager.cancel();
+  if (!quit) manager.cancel();
   manager.release();
 }
 

@@ -23,7 +23,7 @@ public:
   Tone tone() const noexcept { return tone_; }
 
   // The font of a style, leaving the family to the application font.
-  static QFont font(TextStyle style);
+  static QFont styleFont(TextStyle style);
 
 protected:
   void changeEvent(QEvent* event) override;

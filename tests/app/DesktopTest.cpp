@@ -158,15 +158,18 @@ TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryR
   ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }, kPatience))
       << tessaryWindows() << " windows; running " << running() << "; " << tessary_.exitCode();
 
-  // A second start brings the running window forward and leaves at once.
-  EXPECT_EQ(tessary::test::runProgram(program(), {}, {}, environment()).status, 0);
-  EXPECT_TRUE(running());
-  EXPECT_EQ(tessaryWindows(), 1);
-
   // Closing the window leaves Tessary running in the tray.
   tessary::test::runProgram("/usr/bin/wmctrl", {"-c", "Tessary"});
   ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 0; }, kPatience));
   EXPECT_TRUE(running());
+
+  // A second start brings the running window back and leaves at once.
+  EXPECT_EQ(tessary::test::runProgram(program(), {}, {}, environment()).status, 0);
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }, kPatience));
+  EXPECT_TRUE(running());
+
+  tessary::test::runProgram("/usr/bin/wmctrl", {"-c", "Tessary"});
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 0; }, kPatience));
 
   // SIGTERM while a file in the vault is open: refused; the window comes back with its alert.
   ASSERT_EQ(::kill(static_cast<pid_t>(tessary_.processId()), SIGTERM), 0);
