@@ -2,7 +2,7 @@
 // be looked at in every language and appearance. A development tool, run by
 // scripts/screenshots.sh on a desktop of its own; it is not installed.
 //
-//   tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent OUTPUT.png
+//   tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent|alert OUTPUT.png
 #include "CorvinaApp.h"
 
 #include "platform/linux/LinuxPlatform.h"
@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 5) {
-    std::fputs("usage: tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent OUTPUT.png\n", stderr);
+    std::fputs("usage: tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent|alert OUTPUT.png\n", stderr);
     return 2;
   }
   const QString language = arguments[1];
@@ -101,6 +101,7 @@ int main(int argc, char* argv[]) {
   ContentView& view = *app.window().contentView();
   if (scene == QLatin1String("vaults")) view.select(Page::vaults);
   if (scene == QLatin1String("consent")) view.offerApp(app.model().preferences().apps.front());
+  if (scene == QLatin1String("alert")) app.model().setAlert(lockcore::TextKey::quitFailed);
 
   // Once the first attachment refresh is in and the window has settled, capture the screen
   // where the window and any sheet over it are.
