@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AppDelegate.h"
+#include "TrayMenu.h"
+
+#include "model/AppModel.h"
+#include "views/LocaleBinding.h"
+#include "views/MainWindow.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <optional>
+
+class QSessionManager;
+
+namespace corvina {
+
+// The application: the one model, handed to the window, the tray and the delegate, and the
+// one way to quit, terminate(), which every quit path takes.
+class CorvinaApp : public QObject {
+  Q_OBJECT
+
+public:
+  // storageURL: the settings file; absent for the usual place.
+  explicit CorvinaApp(PlatformServices platform, std::optional<std::filesystem::path> storageURL = std::nullopt,
+                      QObject* parent = nullptr);
+
+  // Opens the main window.
+  void start();
+
+  // A request to quit: the delegate decides, and the event loop ends only when it agrees.
+  void terminate();
+  // Brings the one window back to the front.
+  void showWindow();
+
+  AppModel& model() noexcept { return model_; }
+  AppDelegate& delegate() noexcept { return delegate_; }
+  MainWindow& window() noexcept { return window_; }
+  TrayMenu& tray() noexcept { return tray_; }
+
+private:
+  void commitData(QSessionManager& manager);
+
+  // Declared first, so it is destroyed last: the window's sheets still answer it as they go.
+  AppModel model_;
+  LocaleBinding locale_;
+  AppDelegate delegate_;
+  MainWindow window_;
+  TrayMenu tray_;
+};
+
+}  // namespace corvina

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+class QAction;
+
+namespace corvina {
+
+class AppModel;
+
+// The tray icon and its menu: open the window, the current alert and the refused applications
+// as plain lines while there are any, lock all, and quit.
+class TrayMenu : public QObject {
+  Q_OBJECT
+
+public:
+  explicit TrayMenu(AppModel& model, QObject* parent = nullptr);
+
+  QSystemTrayIcon& icon() noexcept { return icon_; }
+  QMenu& menu() noexcept { return menu_; }
+
+signals:
+  void showRequested();
+  void quitRequested();
+
+private:
+  void retranslate();
+  void render();
+
+  AppModel& model_;
+  QMenu menu_;
+  QSystemTrayIcon icon_;
+  QAction* show_ = nullptr;
+  QAction* alert_ = nullptr;
+  QAction* refused_ = nullptr;
+  QAction* lockAll_ = nullptr;
+  QAction* quit_ = nullptr;
+};
+
+}  // namespace corvina

@@ -1,0 +1,398 @@
+#include "views/ContentView.h"
+
+#include "views/AppAuthenticationForm.h"
+#include "views/AppConsentSheet.h"
+#include "views/LockScreen.h"
+#include "views/Notice.h"
+#include "views/OverviewPage.h"
+#include "views/PageHeader.h"
+#include "views/SearchBar.h"
+#include "views/SearchFilters.h"
+#include "views/Sheet.h"
+#include "views/Sidebar.h"
+#include "views/Texts.h"
+
+#include "model/AppModel.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace corvina {
+
+using lockcore::TextKey;
+
+ContentView::ContentView(AppModel& model, SheetFactory sheets, QWidget* parent)
+    : QWidget(parent), model_(model), sheets_(std::move(sheets)) {
+  stack_ = new QStackedLayout(this);
+  shell_ = buildShell();
+  lockScreen_ = new LockScreen(model_);
+  stack_->addWidget(shell_);
+  stack_->addWidget(lockScreen_);
+
+  connect(&model_, &AppModel::storageAvailableChanged, this, &ContentView::renderNotices);
+  connect(&model_, &AppModel::attachmentsChanged, this, &ContentView::renderNotices);
+  connect(&model_, &AppModel::appFailuresChanged, this, &ContentView::renderNotices);
+  connect(&model_, &AppModel::preferencesChanged, this, &ContentView::renderSearch);
+  connect(&model_, &AppModel::credentialStatusLoadedChanged, this, &ContentView::renderCover);
+  connect(&model_, &AppModel::isAppUnlockedChanged, this, &ContentView::renderCover);
+  connect(&model_, &AppModel::alertChanged, this, &ContentView::renderAlert);
+  connect(&model_, &AppModel::authenticationRequestChanged, this, &ContentView::renderAuthentication);
+  connect(&model_, &AppModel::languageChanged, this, &ContentView::retranslatePresentations);
+
+  select(Page::overview);
+  renderNotices();
+  renderCover();
+}
+
+ContentView::~ContentView() {
+  // Sheets still open answer the model as they go with this view's children; the view no
+  // longer listens by then.
+  model_.disconnect(this);
+}
+
+QWidget* ContentView::buildShell() {
+  sidebar_ = new Sidebar(model_);
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName(QStringLiteral("splitView"));
+  splitter->setChildrenCollapsible(false);
+  splitter->setHandleWidth(1);
+  splitter->addWidget(sidebar_);
+  splitter->addWidget(buildDetail());
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({235, 845});
+  connect(sidebar_, &Sidebar::pageSelected, this, &ContentView::select);
+  return splitter;
+}
+
+QWidget* ContentView::buildDetail() {
+  header_ = new PageHeader(model_);
+  searchBar_ = new SearchBar(model_);
+  metadataNotice_ = new Notice(model_, TextKey::metadataFailed, Symbol::exclamationmarkTriangle, true);
+  stateNotice_ = new Notice(model_, TextKey::stateFailed, Symbol::questionmarkCircle, true);
+  refusedNotice_ = new Notice(model_, TextKey::appRefused, Symbol::exclamationmarkTriangle, true);
+  metadataNotice_->setObjectName(QStringLiteral("metadataFailedNotice"));
+  stateNotice_->setObjectName(QStringLiteral("stateFailedNotice"));
+  refusedNotice_->setObjectName(QStringLiteral("appRefusedNotice"));
+
+  overview_ = new OverviewPage(model_, *this);
+  pages_[static_cast<std::size_t>(Page::overview)] = overview_;
+  // The vaults, apps and settings pages are placed here as their classes are built.
+  for (const Page page : {Page::vaults, Page::apps, Page::settings}) pages_[static_cast<std::size_t>(page)] = new QWidget;
+
+  auto* column = new QWidget;
+  column->setMaximumWidth(1080);
+  auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(32, 32, 32, 32);
+  columnLayout->setSpacing(18);
+  columnLayout->addWidget(header_);
+  columnLayout->addWidget(searchBar_);
+  columnLayout->addWidget(metadataNotice_);
+  columnLayout->addWidget(stateNotice_);
+  columnLayout->addWidget(refusedNotice_);
+  for (QWidget* page : pages_) columnLayout->addWidget(page);
+  columnLayout->addStretch(1);
+
+  auto* canvas = new QWidget;
+  auto* canvasLayout = new QHBoxLayout(canvas);
+  canvasLayout->setContentsMargins(0, 0, 0, 0);
+  canvasLayout->addStretch(0);
+  canvasLayout->addWidget(column, 1);
+  canvasLayout->addStretch(0);
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("detailScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setBackgroundRole(QPalette::Window);
+  scroll->viewport()->setBackgroundRole(QPalette::Window);
+  scroll->setWidget(canvas);
+  canvas->setBackgroundRole(QPalette::Window);
+
+  connect(searchBar_, &SearchBar::queryEdited, this, [this](const QString& query) {
+    switch (selection_) {
+    case Page::overview: return;
+    case Page::vaults: vaultQuery_ = query; break;
+    case Page::apps: appQuery_ = query; break;
+    case Page::settings: settingsQuery_ = query; break;
+    }
+    renderSearch();
+    emit queryChanged(selection_);
+  });
+  connect(this, &ContentView::selectionChanged, scroll, [scroll] { scroll->verticalScrollBar()->setValue(0); });
+  return scroll;
+}
+
+// --- Navigation and search -------------------------------------------------------------------
+
+void ContentView::select(Page page) {
+  const bool changed = selection_ != page;
+  selection_ = page;
+  sidebar_->setCurrentPage(page);
+  header_->setPage(page);
+  for (const Page each : kAllPages) pages_[static_cast<std::size_t>(each)]->setVisible(each == page);
+  renderSearch();
+  if (changed) emit selectionChanged(page);
+}
+
+QString ContentView::query(Page page) const {
+  switch (page) {
+  case Page::overview: return {};
+  case Page::vaults: return vaultQuery_;
+  case Page::apps: return appQuery_;
+  case Page::settings: return settingsQuery_;
+  }
+  return {};
+}
+
+std::vector<lockcore::Vault> ContentView::filteredVaults() const {
+  return corvina::filteredVaults(model_.preferences().vaults, vaultQuery_);
+}
+
+QList<RestrictedApp> ContentView::filteredApps() const {
+  return corvina::filteredApps(model_.preferences().apps, appQuery_);
+}
+
+bool ContentView::settingMatches(TextKey title) const {
+  return corvina::settingMatches(title, settingsQuery_, model_.preferences().vaults);
+}
+
+void ContentView::renderSearch() {
+  searchBar_->setVisible(selection_ != Page::overview);
+  switch (selection_) {
+  case Page::overview: return;
+  case Page::vaults:
+    searchBar_->setPlaceholderKey(TextKey::searchVaults);
+    searchBar_->setResultCount(static_cast<qsizetype>(filteredVaults().size()));
+    break;
+  case Page::apps:
+    searchBar_->setPlaceholderKey(TextKey::searchApps);
+    searchBar_->setResultCount(filteredApps().size());
+    break;
+  case Page::settings:
+    searchBar_->setPlaceholderKey(TextKey::searchSettings);
+    searchBar_->setResultCount(std::count_if(kSettingTitles.begin(), kSettingTitles.end(),
+                                             [this](TextKey title) { return settingMatches(title); }));
+    break;
+  }
+  searchBar_->setQuery(query(selection_));
+}
+
+// --- State shown in the window ---------------------------------------------------------------
+
+void ContentView::renderNotices() {
+  metadataNotice_->setVisible(!model_.storageAvailable());
+  stateNotice_->setVisible(!model_.attachments().has_value());
+  refusedNotice_->setVisible(!model_.appFailures().isEmpty());
+}
+
+bool ContentView::isCovered() const { return model_.credentialStatusLoaded() && !model_.isAppUnlocked(); }
+
+void ContentView::renderCover() { stack_->setCurrentWidget(isCovered() ? static_cast<QWidget*>(lockScreen_) : shell_); }
+
+void ContentView::offerUnlock() {
+  if (isCovered() && !model_.authenticationRequest()) model_.unlockAtLaunch();
+}
+
+QWidget* ContentView::page(Page page) const { return pages_[static_cast<std::size_t>(page)]; }
+
+QMessageBox* ContentView::alertBox() const { return alertBox_; }
+
+QMessageBox* ContentView::confirmationBox() const { return confirmationBox_; }
+
+AppAuthenticationForm* ContentView::authenticationSheet() const { return authenticationSheet_; }
+
+AppConsentSheet* ContentView::consentSheet() const { return consentSheet_; }
+
+void ContentView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // An alert raised while the window was closed waits for it.
+  renderAlert();
+  if (shown_) return;
+  shown_ = true;
+  emit firstShown();
+  model_.unlockAtLaunch();
+}
+
+// --- Sheets ----------------------------------------------------------------------------------
+
+QWidget* ContentView::presentationParent() const {
+  for (auto open = openSheets_.rbegin(); open != openSheets_.rend(); ++open) {
+    Sheet* sheet = *open;
+    if (sheet && sheet->isVisible()) return sheet;
+  }
+  return window();
+}
+
+void ContentView::present(Sheet* sheet, std::function<void()> onClosed) {
+  openSheets_.emplace_back(sheet);
+  // The window's commands (quit) work from its sheets too.
+  sheet->addActions(window()->actions());
+  connect(sheet, &Sheet::closed, this, [this, sheet, onClosed = std::move(onClosed)] {
+    sheetClosed(sheet);
+    onClosed();
+    sheet->deleteLater();
+  });
+  sheet->present();
+}
+
+void ContentView::sheetClosed(Sheet* sheet) {
+  std::erase_if(openSheets_, [sheet](const QPointer<Sheet>& open) { return !open || open == sheet; });
+  // An alert shown over the sheet must outlive it.
+  QMessageBox* alert = alertBox_;
+  if (alert && alert->parentWidget() == sheet) {
+    alert->setParent(presentationParent(), alert->windowFlags());
+    alert->open();
+  }
+}
+
+void ContentView::showCreate() {
+  if (showCreate_ || !sheets_.vaultForm) return;
+  showCreate_ = true;
+  present(sheets_.vaultForm(model_, presentationParent()), [this] { showCreate_ = false; });
+}
+
+void ContentView::showUnlock(const lockcore::Vault& vault) {
+  if (unlocking_ || !sheets_.unlockForm) return;
+  unlocking_ = vault;
+  present(sheets_.unlockForm(model_, vault, presentationParent()), [this] { unlocking_.reset(); });
+}
+
+void ContentView::editPassword(const PasswordTarget& target) {
+  if (passwordTarget_ || !sheets_.passwordEditor) return;
+  passwordTarget_ = target;
+  present(sheets_.passwordEditor(model_, target, presentationParent()), [this] { passwordTarget_.reset(); });
+}
+
+void ContentView::offerApp(const RestrictedApp& candidate) {
+  if (appCandidate_) return;
+  appCandidate_ = candidate;
+  auto* sheet = new AppConsentSheet(model_, candidate, presentationParent());
+  consentSheet_ = sheet;
+  connect(sheet, &QDialog::accepted, this, [this] { pendingApp_ = appCandidate_; });
+  present(sheet, [this] {
+    appCandidate_.reset();
+    consentSheet_ = nullptr;
+    // Only now, with the sheet gone: adding may ask for the app password in a sheet of its own.
+    if (const std::optional<RestrictedApp> app = std::exchange(pendingApp_, std::nullopt)) model_.addApp(*app);
+  });
+}
+
+void ContentView::renderAuthentication() {
+  const std::optional<AuthenticationRequest>& request = model_.authenticationRequest();
+  if (authenticationSheet_ && (!request || authenticationSheet_->request() != *request)) {
+    // The model ended or replaced the request the sheet was answering.
+    AppAuthenticationForm* sheet = authenticationSheet_;
+    authenticationSheet_ = nullptr;
+    sheet->dismiss();
+  }
+  if (model_.authenticationRequest() && !authenticationSheet_) {
+    auto* sheet = new AppAuthenticationForm(model_, *model_.authenticationRequest(), presentationParent());
+    authenticationSheet_ = sheet;
+    present(sheet, [this, sheet] {
+      if (authenticationSheet_ == sheet) authenticationSheet_ = nullptr;
+    });
+  }
+}
+
+// --- Alert and confirmations -----------------------------------------------------------------
+
+void ContentView::renderAlert() {
+  const std::optional<TextKey> key = model_.alert();
+  if (!key) {
+    if (QMessageBox* box = std::exchange(alertBox_, nullptr)) box->done(QMessageBox::Close);
+    return;
+  }
+  if (!alertBox_) {
+    if (!isVisible()) return;
+    auto* box = new QMessageBox(presentationParent());
+    box->addActions(window()->actions());
+    box->setObjectName(QStringLiteral("alert"));
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Tessary"));
+    box->setWindowModality(Qt::WindowModal);
+    box->addButton(textOf(model_, TextKey::close), QMessageBox::AcceptRole);
+    // However it is dismissed, the alert is cleared.
+    connect(box, &QMessageBox::finished, this, [this, box] {
+      if (alertBox_ == box) alertBox_ = nullptr;
+      box->deleteLater();
+      model_.clearAlert();
+    });
+    alertBox_ = box;
+    box->open();
+  }
+  alertBox_->setText(textOf(model_, *key));
+}
+
+QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextKey confirm, bool destructive) {
+  confirmationTexts_ = {title, message, confirm};
+  auto* box = new QMessageBox(presentationParent());
+  box->addActions(window()->actions());
+  box->setObjectName(QStringLiteral("confirmation"));
+  box->setIcon(destructive ? QMessageBox::Warning : QMessageBox::Question);
+  box->setWindowTitle(QStringLiteral("Tessary"));
+  box->setWindowModality(Qt::WindowModal);
+  QPushButton* confirmButton =
+      box->addButton(QString(), destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+  QPushButton* cancelButton = box->addButton(QString(), QMessageBox::RejectRole);
+  confirmButton->setObjectName(QStringLiteral("confirmButton"));
+  cancelButton->setObjectName(QStringLiteral("cancelButton"));
+  box->setEscapeButton(cancelButton);
+  // Return must not delete anything by accident.
+  box->setDefaultButton(destructive ? cancelButton : confirmButton);
+  connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
+  confirmationBox_ = box;
+  retranslatePresentations();
+  return box;
+}
+
+void ContentView::confirmRemoval(const lockcore::Vault& vault) {
+  if (confirmationBox_) return;
+  removing_ = vault;
+  QMessageBox* box = makeConfirmation(TextKey::remove, TextKey::removeHelp, TextKey::remove, false);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    const bool confirmed = box->buttonRole(box->clickedButton()) != QMessageBox::RejectRole;
+    const std::optional<lockcore::Vault> removed = std::exchange(removing_, std::nullopt);
+    if (confirmed && removed) model_.remove(*removed);
+  });
+  box->open();
+}
+
+void ContentView::confirmDeletion(const lockcore::Vault& vault) {
+  if (confirmationBox_) return;
+  deleting_ = vault;
+  QMessageBox* box = makeConfirmation(TextKey::deleteVault, TextKey::deleteVaultHelp, TextKey::deleteVault, true);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    const bool confirmed = box->buttonRole(box->clickedButton()) != QMessageBox::RejectRole;
+    const std::optional<lockcore::Vault> deleted = std::exchange(deleting_, std::nullopt);
+    if (confirmed && deleted) model_.deleteVault(*deleted);
+  });
+  box->open();
+}
+
+void ContentView::retranslatePresentations() {
+  if (alertBox_) {
+    if (const std::optional<TextKey> key = model_.alert()) alertBox_->setText(textOf(model_, *key));
+    for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
+  }
+  if (confirmationBox_) {
+    confirmationBox_->setText(textOf(model_, confirmationTexts_.title));
+    confirmationBox_->setInformativeText(textOf(model_, confirmationTexts_.message));
+    for (QAbstractButton* button : confirmationBox_->buttons()) {
+      const bool cancel = confirmationBox_->buttonRole(button) == QMessageBox::RejectRole;
+      button->setText(textOf(model_, cancel ? TextKey::cancel : confirmationTexts_.confirm));
+    }
+  }
+}
+
+}  // namespace corvina

@@ -1,0 +1,45 @@
+#include "views/MainWindow.h"
+
+#include "views/ContentView.h"
+#include "views/Texts.h"
+
+#include "model/AppModel.h"
+
+#include <QAction>
+#include <QLocale>
+
+namespace corvina {
+
+MainWindow::MainWindow(AppModel& model, SheetFactory sheets, QWidget* parent)
+    : QMainWindow(parent), model_(model), content_(new ContentView(model, std::move(sheets))), quit_(new QAction(this)) {
+  setWindowTitle(QStringLiteral("Tessary"));
+  setCentralWidget(content_);
+  setMinimumSize(900, 650);
+  resize(1080, 760);
+
+  // The quit command works from the window and from any sheet over it.
+  quit_->setObjectName(QStringLiteral("quitAction"));
+  quit_->setShortcut(QKeySequence::Quit);
+  quit_->setShortcutContext(Qt::ApplicationShortcut);
+  addAction(quit_);
+  connect(quit_, &QAction::triggered, this, &MainWindow::quitRequested);
+
+  connect(&model_, &AppModel::languageChanged, this, &MainWindow::retranslate);
+  retranslate();
+}
+
+void MainWindow::present() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+  content_->offerUnlock();
+}
+
+void MainWindow::retranslate() {
+  const lockcore::Language language = model_.currentLanguage();
+  setLocale(QLocale(fromUtf8(lockcore::rawValue(language))));
+  quit_->setText(textOf(language, lockcore::TextKey::quit));
+}
+
+}  // namespace corvina

@@ -1,0 +1,117 @@
+#include "views/Symbol.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+#include <array>
+
+namespace corvina {
+namespace {
+
+struct SymbolRow {
+  Symbol symbol;
+  std::string_view name;
+  std::string_view themeName;
+};
+
+// The one mapping from symbol names to the freedesktop icon names drawn for them.
+constexpr std::array kSymbols{
+    SymbolRow{Symbol::app, "app", "application-x-executable-symbolic"},
+    SymbolRow{Symbol::appBadge, "app.badge", "view-app-grid-symbolic"},
+    SymbolRow{Symbol::appBadgeCheckmark, "app.badge.checkmark", "preferences-desktop-apps-symbolic"},
+    SymbolRow{Symbol::arrowClockwise, "arrow.clockwise", "view-refresh-symbolic"},
+    SymbolRow{Symbol::arrowUpRight, "arrow.up.right", "go-next-symbolic"},
+    SymbolRow{Symbol::ellipsis, "ellipsis", "view-more-horizontal-symbolic"},
+    SymbolRow{Symbol::exclamationmarkShield, "exclamationmark.shield", "security-low-symbolic"},
+    SymbolRow{Symbol::exclamationmarkTriangle, "exclamationmark.triangle", "dialog-warning-symbolic"},
+    SymbolRow{Symbol::externaldriveBadgePersonCrop, "externaldrive.badge.person.crop", "drive-harddisk-symbolic"},
+    SymbolRow{Symbol::infoCircle, "info.circle", "dialog-information-symbolic"},
+    SymbolRow{Symbol::keyHorizontal, "key.horizontal", "dialog-password-symbolic"},
+    SymbolRow{Symbol::lockAppDashed, "lock.app.dashed", "system-lock-screen-symbolic"},
+    SymbolRow{Symbol::lockFill, "lock.fill", "changes-prevent-symbolic"},
+    SymbolRow{Symbol::lockOpen, "lock.open", "changes-allow-symbolic"},
+    SymbolRow{Symbol::lockOpenFill, "lock.open.fill", "changes-allow-symbolic"},
+    SymbolRow{Symbol::lockShield, "lock.shield", "security-high-symbolic"},
+    SymbolRow{Symbol::lockShieldFill, "lock.shield.fill", "security-high-symbolic"},
+    SymbolRow{Symbol::lockSquare, "lock.square", "changes-prevent-symbolic"},
+    SymbolRow{Symbol::lockSquareStack, "lock.square.stack", "drive-multidisk-symbolic"},
+    SymbolRow{Symbol::magnifyingglass, "magnifyingglass", "edit-find-symbolic"},
+    SymbolRow{Symbol::plus, "plus", "list-add-symbolic"},
+    SymbolRow{Symbol::questionmarkCircle, "questionmark.circle", "dialog-question-symbolic"},
+    SymbolRow{Symbol::sliderHorizontal3, "slider.horizontal.3", "preferences-system-symbolic"},
+    SymbolRow{Symbol::squareGrid2x2, "square.grid.2x2", "view-grid-symbolic"},
+    SymbolRow{Symbol::xmarkCircleFill, "xmark.circle.fill", "edit-clear-symbolic"},
+};
+
+constexpr bool rowsFollowTheEnum() {
+  for (std::size_t index = 0; index < kSymbols.size(); ++index) {
+    if (static_cast<std::size_t>(kSymbols[index].symbol) != index) return false;
+  }
+  return true;
+}
+static_assert(rowsFollowTheEnum());
+
+constexpr const SymbolRow& row(Symbol symbol) noexcept { return kSymbols[static_cast<std::size_t>(symbol)]; }
+
+QString toQString(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Draws a monochrome source icon in the colour of a tone, at whatever size and scale it is asked for.
+class TintedIconEngine final : public QIconEngine {
+public:
+  TintedIconEngine(QIcon source, Tone tone) : source_(std::move(source)), tone_(tone) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap pixmap = source_.pixmap(size, scale, QIcon::Normal, state);
+    if (pixmap.isNull()) return pixmap;
+    QColor color = toneColor(tone_, QApplication::palette());
+    if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.38f);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()), color);
+    return pixmap;
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override {
+    return source_.actualSize(size, QIcon::Normal, state);
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State state) override {
+    return source_.availableSizes(QIcon::Normal, state);
+  }
+
+  QIconEngine* clone() const override { return new TintedIconEngine(source_, tone_); }
+  QString key() const override { return QStringLiteral("TintedIconEngine"); }
+  bool isNull() override { return source_.isNull(); }
+
+private:
+  QIcon source_;
+  Tone tone_;
+};
+
+}  // namespace
+
+std::string_view symbolName(Symbol symbol) noexcept { return row(symbol).name; }
+
+std::string_view themeIconName(Symbol symbol) noexcept { return row(symbol).themeName; }
+
+QIcon symbolIcon(Symbol symbol, Tone tone) {
+  const SymbolRow& entry = row(symbol);
+  const QIcon bundled(QStringLiteral(":/symbols/%1.svg").arg(toQString(entry.name)));
+  QIcon source = QIcon::fromTheme(toQString(entry.themeName), bundled);
+  return QIcon(new TintedIconEngine(std::move(source), tone));
+}
+
+}  // namespace corvina

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "views/Tone.h"
+
+#include <QLabel>
+
+#include <cstdint>
+
+namespace corvina {
+
+// Text sizes relative to the desktop's body font.
+enum class TextStyle : std::uint8_t { largeTitle, title, title2, headline, body, callout, caption, caption2, metric };
+
+// A plain-text label in one text style and tone, wrapping by default. Its colour follows the
+// application palette, so it is right in light and dark alike.
+class TextLabel : public QLabel {
+  Q_OBJECT
+
+public:
+  explicit TextLabel(TextStyle style, Tone tone = Tone::primary, QWidget* parent = nullptr);
+
+  void setTone(Tone tone);
+  Tone tone() const noexcept { return tone_; }
+
+  // The font of a style, leaving the family to the application font.
+  static QFont font(TextStyle style);
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void applyTone();
+
+  Tone tone_;
+  bool applyingTone_ = false;
+};
+
+}  // namespace corvina

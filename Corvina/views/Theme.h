@@ -1,0 +1,36 @@
+#pragma once
+
+#include "LockCore/Language.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+namespace corvina {
+
+// The window's named colours and its font family, chosen from the application palette and the
+// display language.
+class Theme {
+public:
+  Theme() = delete;
+
+  // Dark when the window colour is darker than its text.
+  static bool isDark(const QPalette& palette);
+
+  // Tints icons, links, metric values and notices that are not warnings.
+  static QColor accent(const QPalette& palette);
+  // Fills cards, tiles and the search bar.
+  static QColor panelColor(const QPalette& palette);
+  // Tints warnings.
+  static QColor warning(const QPalette& palette);
+  // Error messages in sheets.
+  static QColor error(const QPalette& palette);
+  // Text of lesser weight: captions, help texts.
+  static QColor secondaryText(const QPalette& palette);
+  static QColor tertiaryText(const QPalette& palette);
+
+  // The family whose Han glyphs have the language's regional shapes.
+  static QString fontFamily(lockcore::Language language);
+};
+
+}  // namespace corvina

@@ -1,0 +1,155 @@
+#include "ViewTest.h"
+
+#include "views/AppAuthenticationForm.h"
+#include "views/Sidebar.h"
+#include "views/Texts.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace corvina {
+namespace {
+
+using lockcore::TextKey;
+
+class AuthenticationTest : public ViewTest {
+protected:
+  AppAuthenticationForm* waitForSheet(const ContentView& view) {
+    EXPECT_TRUE(fakes::spinUntil([&] { return view.authenticationSheet() && view.authenticationSheet()->isVisible(); }));
+    return view.authenticationSheet();
+  }
+
+  static QLineEdit* passwordField(AppAuthenticationForm& sheet) { return child<QLineEdit>(sheet, "passwordField"); }
+};
+
+TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed) {
+  seedAppPassword();
+  ContentView& view = show();
+  AppAuthenticationForm* sheet = waitForSheet(view);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(view.isCovered());
+  EXPECT_TRUE(child<QWidget>(view, "lockScreen")->isVisible());
+  EXPECT_FALSE(child<QWidget>(view, "splitView")->isVisible());
+  EXPECT_FALSE(view.sidebar()->pageList()->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), sheet);
+  EXPECT_TRUE(sheet->isModal());
+
+  // Closing the sheet leaves the window covered; bringing the window back asks again.
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_FALSE(model_->authenticationRequest());
+  EXPECT_TRUE(view.isCovered());
+  EXPECT_EQ(view.authenticationSheet(), nullptr);
+
+  view.offerUnlock();
+  sheet = waitForSheet(view);
+  ASSERT_NE(sheet, nullptr);
+  QTest::keyClicks(passwordField(*sheet), kAppPassword);
+  QTest::keyClick(passwordField(*sheet), Qt::Key_Return);
+  ASSERT_TRUE(fakes::spinUntil([&] { return !view.isCovered(); }));
+  EXPECT_TRUE(child<QWidget>(view, "splitView")->isVisible());
+  EXPECT_EQ(view.authenticationSheet(), nullptr);
+}
+
+TEST_F(AuthenticationTest, WithoutAnAppPasswordNothingCoversTheWindow) {
+  ContentView& view = show();
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->isAppUnlocked(); }));
+  EXPECT_FALSE(view.isCovered());
+  EXPECT_EQ(view.authenticationSheet(), nullptr);
+}
+
+TEST_F(AuthenticationTest, TheSheetAnswersItsRequestAsFailedHoweverItCloses) {
+  seedAppPassword();
+  ContentView& view = show();
+  unlockWindow();
+
+  const struct {
+    const char* description;
+    std::function<void(AppAuthenticationForm&)> close;
+  } closings[] = {
+      {"Cancel", [](AppAuthenticationForm& sheet) { QTest::mouseClick(sheet.cancelButton(), Qt::LeftButton); }},
+      {"Escape", [](AppAuthenticationForm& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
+      {"the window's close button", [](AppAuthenticationForm& sheet) { sheet.close(); }},
+      // Last: the window goes away with the sheet.
+      {"the window going away", [this](AppAuthenticationForm&) { view_.reset(); }},
+  };
+  for (const auto& [description, close] : closings) {
+    SCOPED_TRACE(description);
+    fakes::Running<bool> asked(model_->authenticate());
+    AppAuthenticationForm* sheet = waitForSheet(view);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->request(), *model_->authenticationRequest());
+    QTest::keyClicks(passwordField(*sheet), QStringLiteral("13"));
+
+    close(*sheet);
+    EXPECT_FALSE(asked.result());
+    EXPECT_FALSE(model_->authenticationRequest());
+    if (view_) {
+      EXPECT_EQ(view.authenticationSheet(), nullptr);
+    }
+  }
+}
+
+TEST_F(AuthenticationTest, WhileVerifyingTheSheetIsDisabledAndCannotBeDismissed) {
+  seedAppPassword();
+  ContentView& view = show();
+  AppAuthenticationForm* sheet = waitForSheet(view);
+  ASSERT_NE(sheet, nullptr);
+  QLineEdit* field = passwordField(*sheet);
+
+  QTest::keyClicks(field, QStringLiteral("1111"));
+  QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+  // The verification runs off the main thread; nothing has come back yet.
+  EXPECT_TRUE(sheet->isWorking());
+  EXPECT_EQ(field->text(), "");
+  EXPECT_FALSE(field->isEnabled());
+  EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+  EXPECT_FALSE(sheet->cancelButton()->isEnabled());
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  sheet->close();
+  EXPECT_TRUE(sheet->isVisible());
+
+  ASSERT_TRUE(fakes::spinUntil([&] { return !sheet->isWorking(); }));
+  QWidget* error = child<QWidget>(*sheet, "errorText");
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->property("text").toString(), textOf(*model_, TextKey::incorrectPassword));
+  EXPECT_TRUE(field->isEnabled());
+  EXPECT_TRUE(model_->authenticationRequest());
+
+  // The next attempt clears the message first.
+  QTest::keyClicks(field, QStringLiteral("2222"));
+  QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+  EXPECT_FALSE(error->isVisible());
+  ASSERT_TRUE(fakes::spinUntil([&] { return !sheet->isWorking(); }));
+
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_FALSE(model_->authenticationRequest());
+  EXPECT_TRUE(view.isCovered());
+}
+
+TEST_F(AuthenticationTest, TheUnlockButtonNeedsOneToThirtyCharacters) {
+  seedAppPassword();
+  ContentView& view = show();
+  AppAuthenticationForm* sheet = waitForSheet(view);
+  ASSERT_NE(sheet, nullptr);
+  QLineEdit* field = passwordField(*sheet);
+  EXPECT_EQ(sheet->confirmButton()->text(), textOf(*model_, TextKey::unlock));
+  EXPECT_EQ(field->placeholderText(), textOf(*model_, TextKey::appPassword));
+
+  const struct {
+    QString password;
+    bool enabled;
+  } cases[] = {{"", false}, {"1", true}, {QString(30, QLatin1Char('7')), true}, {QString(31, QLatin1Char('7')), false}};
+  for (const auto& [password, enabled] : cases) {
+    SCOPED_TRACE(password.size());
+    field->setText(password);
+    EXPECT_EQ(sheet->confirmButton()->isEnabled(), enabled);
+  }
+  // Return does nothing while the button is disabled.
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_FALSE(sheet->isWorking());
+}
+
+}  // namespace
+}  // namespace corvina

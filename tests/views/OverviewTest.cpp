@@ -1,0 +1,107 @@
+#include "ViewTest.h"
+
+#include "views/ActionCard.h"
+#include "views/BusyIndicator.h"
+#include "views/MetricTile.h"
+#include "views/OverviewPage.h"
+#include "views/PageHeader.h"
+#include "views/SearchBar.h"
+#include "views/Texts.h"
+
+#include "LockCore/AtomicFile.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace corvina {
+namespace {
+
+using lockcore::TextKey;
+
+class OverviewTest : public ViewTest {};
+
+TEST_F(OverviewTest, TilesCountVaultsOpenVaultsAndAppsWithADashWhileAttachmentsAreUnknown) {
+  ContentView& view = show();
+  OverviewPage& overview = *view.overviewPage();
+  EXPECT_EQ(overview.vaultTile()->value(), "0");
+  EXPECT_EQ(overview.openTile()->value(), "—");
+  EXPECT_EQ(overview.appTile()->value(), "0");
+  EXPECT_TRUE(child<QWidget>(view, "stateFailedNotice")->isVisible());
+
+  fakes::finish(model_->refresh());
+  EXPECT_EQ(overview.openTile()->value(), "0");
+  EXPECT_FALSE(child<QWidget>(view, "stateFailedNotice")->isVisible());
+}
+
+TEST_F(OverviewTest, TilesFollowTheModel) {
+  Preferences preferences;
+  const lockcore::Vault open = seedVault(preferences, "Open");
+  seedVault(preferences, "Closed");
+  preferences.apps.append(restrictable("Editor"));
+  seed(preferences);
+  platform.tool().attachExternally(open.path);
+  ContentView& view = show();
+  fakes::finish(model_->refresh());
+
+  OverviewPage& overview = *view.overviewPage();
+  EXPECT_EQ(overview.vaultTile()->value(), "2");
+  EXPECT_EQ(overview.openTile()->value(), "1");
+  EXPECT_EQ(overview.appTile()->value(), "1");
+
+  // A failed refresh makes the state unknown again.
+  platform.tool().failVerb("info");
+  fakes::finish(model_->refresh());
+  EXPECT_EQ(overview.openTile()->value(), "—");
+}
+
+TEST_F(OverviewTest, ActionCardsSelectTheirPagesAndTheSearchBarShowsOnlyThere) {
+  ContentView& view = show();
+  EXPECT_EQ(view.selection(), Page::overview);
+  EXPECT_FALSE(view.searchBar()->isVisible());
+
+  QTest::mouseClick(child<ActionCard>(view, "vaultsActionCard"), Qt::LeftButton);
+  EXPECT_EQ(view.selection(), Page::vaults);
+  EXPECT_TRUE(view.searchBar()->isVisible());
+  EXPECT_FALSE(view.overviewPage()->isVisible());
+
+  view.select(Page::overview);
+  QTest::mouseClick(child<ActionCard>(view, "appsActionCard"), Qt::LeftButton);
+  EXPECT_EQ(view.selection(), Page::apps);
+}
+
+TEST_F(OverviewTest, BusyShowsTheIndicatorAndDisablesLockAllAndCreate) {
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  platform.tool().attachExternally(vault.path);
+  ContentView& view = show();
+  PageHeader& header = *view.header();
+  EXPECT_FALSE(header.busyIndicator()->isVisible());
+  EXPECT_TRUE(header.lockAllButton()->isEnabled());
+
+  const auto gate = platform.tool().holdNext("detach");
+  QTest::mouseClick(header.lockAllButton(), Qt::LeftButton);
+  ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
+  EXPECT_TRUE(header.busyIndicator()->isVisible());
+  EXPECT_EQ(header.busyIndicator()->accessibleName(), textOf(*model_, TextKey::busy));
+  EXPECT_FALSE(header.lockAllButton()->isEnabled());
+  EXPECT_FALSE(view.overviewPage()->createButton()->isEnabled());
+
+  gate->release();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !model_->busy(); }));
+  EXPECT_FALSE(header.busyIndicator()->isVisible());
+  EXPECT_TRUE(header.lockAllButton()->isEnabled());
+  EXPECT_FALSE(platform.tool().isAttached(vault.path));
+}
+
+TEST_F(OverviewTest, NoticesFollowUnreadableSettingsAndRefusingApps) {
+  lockcore::createPrivateDirectories(settingsPath().parent_path());
+  lockcore::writeFileAtomically(settingsPath(), "{not json");
+  ContentView& view = show();
+  EXPECT_TRUE(child<QWidget>(view, "metadataFailedNotice")->isVisible());
+  EXPECT_FALSE(view.overviewPage()->createButton()->isEnabled());
+  EXPECT_FALSE(child<QWidget>(view, "appRefusedNotice")->isVisible());
+}
+
+}  // namespace
+}  // namespace corvina

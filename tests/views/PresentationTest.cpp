@@ -1,0 +1,231 @@
+#include "ViewTest.h"
+
+#include "views/AppAuthenticationForm.h"
+#include "views/AppConsentSheet.h"
+#include "views/Sheet.h"
+#include "views/Texts.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+namespace corvina {
+namespace {
+
+using lockcore::TextKey;
+
+// A sheet standing in for the forms the factory makes.
+class PlainSheet final : public Sheet {
+public:
+  PlainSheet(AppModel& model, QWidget* parent) : Sheet(model, 400, parent) { retranslate(); }
+
+protected:
+  void retranslate() override { confirmButton()->setText(textOf(model(), TextKey::save)); }
+  void confirm() override { accept(); }
+};
+
+class PresentationTest : public ViewTest {
+protected:
+  static PlainSheet* visibleSheet(const ContentView& view) {
+    for (PlainSheet* sheet : view.findChildren<PlainSheet*>()) {
+      if (sheet->isVisible()) return sheet;
+    }
+    return nullptr;
+  }
+
+  static QPushButton* button(QWidget* dialog, const QString& name) { return child<QPushButton>(*dialog, name); }
+};
+
+TEST_F(PresentationTest, TheAlertShowsTheModelsMessageAndAnyDismissalClearsIt) {
+  const struct {
+    const char* description;
+    std::function<void(QMessageBox&)> dismiss;
+  } dismissals[] = {
+      {"the close button", [](QMessageBox& box) { QTest::mouseClick(box.buttons().front(), Qt::LeftButton); }},
+      {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+      {"the window's close button", [](QMessageBox& box) { box.close(); }},
+  };
+  ContentView& view = show();
+  for (const auto& [description, dismiss] : dismissals) {
+    SCOPED_TRACE(description);
+    model_->setAlert(TextKey::lockFailed);
+    QMessageBox* box = view.alertBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), textOf(*model_, TextKey::lockFailed));
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().front()->text(), textOf(*model_, TextKey::close));
+
+    // A later failure replaces the text of the one shown.
+    model_->setAlert(TextKey::quitFailed);
+    EXPECT_EQ(view.alertBox(), box);
+    EXPECT_EQ(box->text(), textOf(*model_, TextKey::quitFailed));
+
+    dismiss(*box);
+    EXPECT_FALSE(model_->alert());
+    EXPECT_EQ(view.alertBox(), nullptr);
+    fakes::drainEvents();
+  }
+}
+
+TEST_F(PresentationTest, AnAlertOverASheetOutlivesIt) {
+  SheetFactory sheets;
+  sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };
+  ContentView& view = show(sheets);
+  view.showCreate();
+  model_->setAlert(TextKey::operationFailed);
+  ASSERT_NE(view.alertBox(), nullptr);
+
+  PlainSheet* sheet = visibleSheet(view);
+  ASSERT_NE(sheet, nullptr);
+  sheet->dismiss();
+  ASSERT_NE(view.alertBox(), nullptr);
+  EXPECT_TRUE(view.alertBox()->isVisible());
+  fakes::drainEvents();
+  ASSERT_NE(view.alertBox(), nullptr);
+  EXPECT_TRUE(view.alertBox()->isVisible());
+}
+
+TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) {
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  ContentView& view = show();
+
+  std::optional<bool> clearedWhenBusy;
+  QObject::connect(model_.get(), &AppModel::busyChanged, [&] {
+    if (model_->busy() && !clearedWhenBusy) clearedWhenBusy = !view.removing().has_value();
+  });
+  view.confirmRemoval(vault);
+  EXPECT_EQ(view.removing(), vault);
+  QMessageBox* box = view.confirmationBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), textOf(*model_, TextKey::remove));
+  EXPECT_EQ(box->informativeText(), textOf(*model_, TextKey::removeHelp));
+  EXPECT_EQ(button(box, "confirmButton")->text(), textOf(*model_, TextKey::remove));
+  EXPECT_EQ(button(box, "cancelButton")->text(), textOf(*model_, TextKey::cancel));
+
+  QTest::mouseClick(button(box, "confirmButton"), Qt::LeftButton);
+  EXPECT_FALSE(view.removing());
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().vaults.empty() && !model_->busy(); }));
+  EXPECT_EQ(clearedWhenBusy, true);
+}
+
+TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  ContentView& view = show();
+  const auto runs = platform.tool().invocations().size();
+
+  view.confirmDeletion(vault);
+  EXPECT_EQ(view.deleting(), vault);
+  QMessageBox* deletion = view.confirmationBox();
+  ASSERT_NE(deletion, nullptr);
+  EXPECT_EQ(deletion->text(), textOf(*model_, TextKey::deleteVault));
+  EXPECT_EQ(deletion->informativeText(), textOf(*model_, TextKey::deleteVaultHelp));
+  // Return lands on Cancel: nothing is deleted by accident.
+  QTest::keyClick(deletion, Qt::Key_Return);
+  EXPECT_FALSE(view.deleting());
+
+  view.confirmRemoval(vault);
+  QTest::keyClick(view.confirmationBox(), Qt::Key_Escape);
+  EXPECT_FALSE(view.removing());
+
+  fakes::drainEvents();
+  EXPECT_FALSE(model_->busy());
+  EXPECT_EQ(model_->preferences().vaults.size(), 1U);
+  EXPECT_EQ(platform.tool().invocations().size(), runs);
+  EXPECT_TRUE(platform.tool().exists(vault.path));
+}
+
+TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
+  seedAppPassword();
+  ContentView& view = show();
+  unlockWindow();
+  const RestrictedApp app = restrictable("Editor");
+
+  std::optional<bool> consentOpenWhenAsked;
+  QObject::connect(model_.get(), &AppModel::authenticationRequestChanged, [&] {
+    if (model_->authenticationRequest() && !consentOpenWhenAsked) {
+      consentOpenWhenAsked = view.consentSheet() != nullptr && view.consentSheet()->isVisible();
+    }
+  });
+
+  view.offerApp(app);
+  AppConsentSheet* sheet = view.consentSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(view.appCandidate(), app);
+  EXPECT_EQ(sheet->confirmButton()->text(), textOf(*model_, TextKey::acknowledge));
+
+  QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+  EXPECT_FALSE(view.appCandidate());
+  EXPECT_FALSE(view.pendingApp());
+  ASSERT_TRUE(fakes::spinUntil([&] { return view.authenticationSheet() != nullptr; }));
+  EXPECT_EQ(consentOpenWhenAsked, false);
+
+  AppAuthenticationForm* authentication = view.authenticationSheet();
+  QTest::keyClicks(child<QLineEdit>(*authentication, "passwordField"), kAppPassword);
+  QTest::keyClick(authentication, Qt::Key_Return);
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().apps.size() == 1; }));
+  EXPECT_EQ(model_->preferences().apps.front(), app);
+  EXPECT_TRUE(fakes::spinUntil([&] { return view.authenticationSheet() == nullptr; }));
+}
+
+TEST_F(PresentationTest, CancellingTheConsentSheetAddsNothing) {
+  seedAppPassword();
+  ContentView& view = show();
+  unlockWindow();
+  view.offerApp(restrictable("Editor"));
+  AppConsentSheet* sheet = view.consentSheet();
+  ASSERT_NE(sheet, nullptr);
+
+  QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+  fakes::drainEvents();
+  EXPECT_EQ(view.consentSheet(), nullptr);
+  EXPECT_FALSE(view.appCandidate());
+  EXPECT_FALSE(view.pendingApp());
+  EXPECT_FALSE(model_->authenticationRequest());
+  EXPECT_TRUE(model_->preferences().apps.empty());
+}
+
+TEST_F(PresentationTest, TheFactorySheetsFollowTheirFields) {
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  SheetFactory sheets;
+  sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };
+  sheets.unlockForm = [](AppModel& model, const lockcore::Vault&, QWidget* parent) {
+    return new PlainSheet(model, parent);
+  };
+  sheets.passwordEditor = [](AppModel& model, const PasswordTarget&, QWidget* parent) {
+    return new PlainSheet(model, parent);
+  };
+  ContentView& view = show(sheets);
+
+  const struct {
+    const char* description;
+    std::function<void()> open;
+    std::function<bool()> presented;
+  } cases[] = {
+      {"vault form", [&] { view.showCreate(); }, [&] { return view.isShowingCreate(); }},
+      {"unlock form", [&] { view.showUnlock(vault); }, [&] { return view.unlocking() == vault; }},
+      {"password editor", [&] { view.editPassword(PasswordTarget::vault(vault)); },
+       [&] { return view.passwordTarget() == PasswordTarget::vault(vault); }},
+  };
+  for (const auto& [description, open, presented] : cases) {
+    SCOPED_TRACE(description);
+    open();
+    EXPECT_TRUE(presented());
+    PlainSheet* shown = visibleSheet(view);
+    ASSERT_NE(shown, nullptr);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(visibleSheet(view), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace corvina

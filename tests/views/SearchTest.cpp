@@ -1,0 +1,137 @@
+#include "ViewTest.h"
+
+#include "views/SearchBar.h"
+#include "views/SearchFilters.h"
+#include "views/Texts.h"
+
+#include "LockCore/Language.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <set>
+
+namespace corvina {
+namespace {
+
+using lockcore::Language;
+using lockcore::TextKey;
+
+class SearchTest : public ViewTest {
+protected:
+  ContentView& showWithVaults() {
+    Preferences preferences;
+    preferences.language = QStringLiteral("ja");
+    seedVault(preferences, "Holiday Photos");
+    seedVault(preferences, "Tax Returns");
+    preferences.apps.append(restrictable("Editor"));
+    seed(preferences);
+    return show();
+  }
+
+  void type(ContentView& view, const QString& query) {
+    QLineEdit* field = view.searchBar()->field();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    // As an input method commits it, which is how Hangul and Han reach the field.
+    QInputMethodEvent commit;
+    commit.setCommitString(query);
+    QApplication::sendEvent(field, &commit);
+  }
+
+  QString countText(const ContentView& view) const { return child<QWidget>(view, "searchCount")->property("text").toString(); }
+
+  std::set<TextKey> matchingSections(const ContentView& view) const {
+    std::set<TextKey> sections;
+    for (const TextKey title : kSettingTitles) {
+      if (view.settingMatches(title)) sections.insert(title);
+    }
+    return sections;
+  }
+};
+
+TEST_F(SearchTest, SettingsSearchMatchesEveryLanguageLanguageNamesAndVaultNames) {
+  ContentView& view = showWithVaults();
+  view.select(Page::settings);
+  ASSERT_EQ(model_->currentLanguage(), Language::japanese);
+
+  const auto translation = [](TextKey key, Language language) {
+    return fromUtf8(lockcore::translations(key)[static_cast<std::size_t>(language)]);
+  };
+  const struct {
+    const char* description;
+    QString query;
+    std::set<TextKey> sections;
+  } cases[] = {
+      {"a language's own name", fromUtf8(lockcore::displayName(Language::korean)), {TextKey::language}},
+      {"a vault's name", QStringLiteral("holiday"), {TextKey::folderPassword}},
+      {"a Korean word while Japanese is shown", QStringLiteral("잠자기"), {TextKey::autoLock}},
+      {"a Traditional Chinese item label", translation(TextKey::fileVault, Language::traditionalChinese),
+       {TextKey::security}},
+      {"a Japanese title", translation(TextKey::privacy, Language::japanese), {TextKey::privacy}},
+      {"nothing known", QStringLiteral("zzqx"), {}},
+  };
+  for (const auto& [description, query, sections] : cases) {
+    SCOPED_TRACE(description);
+    type(view, query);
+    EXPECT_EQ(view.query(Page::settings), query);
+    EXPECT_EQ(matchingSections(view), sections);
+    EXPECT_EQ(countText(view), QStringLiteral("%1 %2").arg(sections.size()).arg(textOf(*model_, TextKey::searchResults)));
+  }
+}
+
+TEST_F(SearchTest, ABlankQueryShowsTheCountAndClearButtonAndCountsEverything) {
+  ContentView& view = showWithVaults();
+  view.select(Page::vaults);
+  QWidget* count = child<QWidget>(view, "searchCount");
+  QToolButton* clear = child<QToolButton>(view, "clearSearchButton");
+  EXPECT_FALSE(count->isVisible());
+  EXPECT_FALSE(clear->isVisible());
+
+  type(view, QStringLiteral(" "));
+  EXPECT_TRUE(count->isVisible());
+  EXPECT_TRUE(clear->isVisible());
+  EXPECT_EQ(view.filteredVaults().size(), 2U);
+  EXPECT_EQ(countText(view), "2 " + textOf(*model_, TextKey::searchResults));
+
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_EQ(view.query(Page::vaults), "");
+  EXPECT_EQ(view.searchBar()->field()->text(), "");
+  EXPECT_FALSE(count->isVisible());
+  EXPECT_FALSE(clear->isVisible());
+}
+
+TEST_F(SearchTest, EachPageKeepsItsOwnQuery) {
+  ContentView& view = showWithVaults();
+  view.select(Page::vaults);
+  type(view, QStringLiteral("tax"));
+  EXPECT_EQ(view.filteredVaults().size(), 1U);
+  EXPECT_EQ(view.filteredVaults().front().name, "Tax Returns");
+
+  view.select(Page::apps);
+  EXPECT_EQ(view.searchBar()->field()->text(), "");
+  EXPECT_EQ(view.searchBar()->field()->placeholderText(), textOf(*model_, TextKey::searchApps));
+  type(view, QStringLiteral("org.example.editor"));
+  EXPECT_EQ(view.filteredApps().size(), 1);
+
+  view.select(Page::vaults);
+  EXPECT_EQ(view.searchBar()->field()->text(), "tax");
+  EXPECT_EQ(view.searchBar()->field()->accessibleName(), textOf(*model_, TextKey::searchVaults));
+  EXPECT_EQ(view.query(Page::apps), "org.example.editor");
+}
+
+TEST_F(SearchTest, ThePageIsToldWhenItsQueryChanges) {
+  ContentView& view = showWithVaults();
+  view.select(Page::apps);
+  std::vector<Page> changed;
+  QObject::connect(&view, &ContentView::queryChanged, [&](Page page) { changed.push_back(page); });
+  type(view, QStringLiteral("ed"));
+  ASSERT_FALSE(changed.empty());
+  EXPECT_EQ(changed.back(), Page::apps);
+}
+
+}  // namespace
+}  // namespace corvina
