@@ -30,7 +30,7 @@ AppsPage::AppsPage(AppModel& model, ContentView& view, QWidget* parent)
       list_(new QVBoxLayout) {
   add_->setObjectName(QStringLiteral("addAppButton"));
   empty_->setObjectName(QStringLiteral("appsEmptyState"));
-  add_->setIcon(symbolIcon(Symbol::plus, Tone::primary));
+  add_->setIcon(symbolIcon(Symbol::plus, Tone::onAccent));
   add_->setMinimumHeight(34);
   add_->setAutoDefault(false);
   list_->setSpacing(10);

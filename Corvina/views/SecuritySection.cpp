@@ -1,11 +1,11 @@
 #include "views/SecuritySection.h"
 
 #include "views/BusyIndicator.h"
+#include "views/Divider.h"
 #include "views/Texts.h"
 
 #include "model/AppModel.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,12 +40,8 @@ SecuritySection::SecuritySection(AppModel& model, QWidget* parent)
     row->setSpacing(12);
     row->addWidget(itemLabels_[index], 1);
     row->addWidget(statusLabels_[index]);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
     rows->addLayout(row);
-    rows->addWidget(divider);
+    rows->addWidget(new Divider);
   }
 
   auto* buttons = new QHBoxLayout;
