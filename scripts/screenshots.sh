@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window with sample data in all four languages, light and dark, on a desktop
 # of its own (Xvfb, openbox), into screenshots/*.png, for looking at layouts. Not a test.
-#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent alert (default: all but vaults)
+#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent alert apps chooser settings
+#                               settings-locking settings-security (default: all)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
@@ -13,16 +14,21 @@ if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
 fi
 
 scenes=("$@")
-((${#scenes[@]})) || scenes=(overview lock consent alert)
+((${#scenes[@]})) || scenes=(overview vaults lock consent alert apps chooser settings settings-locking settings-security)
 out="$root/screenshots"
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+# The system's icon themes, but only the sample applications: the chooser lists no program of
+# this machine.
+mkdir -p "$home/system"
+ln -s /usr/share/icons "$home/system/icons"
 for scene in "${scenes[@]}"; do
   for language in ja zh-Hant zh-Hans ko; do
     for appearance in light dark; do
       file="$out/$scene-$language-$appearance.png"
-      HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb \
+      HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_DATA_DIRS="$home/system" \
+        QT_QPA_PLATFORM=xcb \
         "$build/bin/tessary-screenshots" "$language" "$appearance" "$scene" "$file"
       echo "$file"
     done

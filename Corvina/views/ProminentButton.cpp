@@ -18,8 +18,7 @@ void ProminentButton::applyColours() {
   applying_ = true;
   const QPalette base = QApplication::palette(this);
   const QColor accent = Theme::accent(base);
-  // Light text on the dark accent of light mode, dark text on the light accent of dark mode.
-  const QColor label = Theme::isDark(base) ? QColor(12, 28, 24) : QColor(Qt::white);
+  const QColor label = Theme::onAccent(base);
   QPalette palette = this->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Button, accent);

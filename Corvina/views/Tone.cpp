@@ -12,6 +12,7 @@ QColor toneColor(Tone tone, const QPalette& palette) {
   case Tone::accent: return Theme::accent(palette);
   case Tone::warning: return Theme::warning(palette);
   case Tone::error: return Theme::error(palette);
+  case Tone::onAccent: return Theme::onAccent(palette);
   }
   return palette.color(QPalette::WindowText);
 }
