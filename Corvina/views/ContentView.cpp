@@ -11,6 +11,7 @@
 #include "views/Sheet.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
+#include "views/VaultsPage.h"
 
 #include "model/AppModel.h"
 
@@ -86,8 +87,9 @@ QWidget* ContentView::buildDetail() {
 
   overview_ = new OverviewPage(model_, *this);
   pages_[static_cast<std::size_t>(Page::overview)] = overview_;
-  // The vaults, apps and settings pages are placed here as their classes are built.
-  for (const Page page : {Page::vaults, Page::apps, Page::settings}) pages_[static_cast<std::size_t>(page)] = new QWidget;
+  pages_[static_cast<std::size_t>(Page::vaults)] = new VaultsPage(model_, *this);
+  // The apps and settings pages are placed here as their classes are built.
+  for (const Page page : {Page::apps, Page::settings}) pages_[static_cast<std::size_t>(page)] = new QWidget;
 
   auto* column = new QWidget;
   column->setMaximumWidth(1080);

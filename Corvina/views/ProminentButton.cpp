@@ -1,6 +1,7 @@
 #include "views/ProminentButton.h"
 
 #include "views/Theme.h"
+#include "views/Tone.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,8 +19,7 @@ void ProminentButton::applyColours() {
   applying_ = true;
   const QPalette base = QApplication::palette(this);
   const QColor accent = Theme::accent(base);
-  // Light text on the dark accent of light mode, dark text on the light accent of dark mode.
-  const QColor label = Theme::isDark(base) ? QColor(12, 28, 24) : QColor(Qt::white);
+  const QColor label = toneColor(Tone::onAccent, base);
   QPalette palette = this->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Button, accent);

@@ -8,7 +8,8 @@
 namespace corvina {
 
 // The colour role of a text or symbol; the colour itself follows the palette (light or dark).
-enum class Tone : std::uint8_t { primary, secondary, tertiary, accent, warning, error };
+// onAccent: labels and symbols drawn on an accent fill (the prominent buttons).
+enum class Tone : std::uint8_t { primary, secondary, tertiary, accent, warning, error, onAccent };
 
 QColor toneColor(Tone tone, const QPalette& palette);
 
