@@ -19,7 +19,7 @@ runtime_packages=(
   gocryptfs fuse3 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-noto-cjk
   adwaita-icon-theme hicolor-icon-theme dbus
 )
-test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi)
+test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi sirikali)
 
 packages=("${build_packages[@]}" "${runtime_packages[@]}")
 if [[ "$purpose" == tests ]]; then packages+=("${test_packages[@]}"); fi

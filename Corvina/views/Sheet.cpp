@@ -24,6 +24,8 @@ Sheet::Sheet(AppModel& model, int width, QWidget* parent)
       cancel_(new QPushButton),
       confirm_(new ProminentButton) {
   setFixedWidth(width);
+  // A sheet is neither minimised nor maximised on its own.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   body_->setContentsMargins(0, 0, 0, 0);
   body_->setSpacing(10);
 
@@ -64,6 +66,12 @@ Sheet::Sheet(AppModel& model, int width, QWidget* parent)
 void Sheet::present() {
   refreshConfirm();
   fitToContent();
+  // Attached below the top of the window it belongs to, as sheets are, so the window's
+  // content stays in sight beneath it.
+  if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible()) {
+    const QRect frame = owner->geometry();
+    move(frame.x() + (frame.width() - width()) / 2, frame.y() + kTopOffset);
+  }
   open();
 }
 
@@ -93,6 +101,12 @@ void Sheet::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+void Sheet::showEvent(QShowEvent* event) {
+  // Only now, polished in its final fonts, does the form know the height its wrapped texts need.
+  fitToContent();
+  QDialog::showEvent(event);
+}
+
 void Sheet::setWorking(bool working) {
   if (working_ == working) return;
   working_ = working;
@@ -114,7 +128,11 @@ void Sheet::refreshConfirm() { confirm_->setEnabled(!working_ && canConfirm()); 
 
 void Sheet::clearOnClose(QLineEdit* passwordField) { passwordFields_.append(passwordField); }
 
-void Sheet::fitToContent() { adjustSize(); }
+void Sheet::fitToContent() {
+  // adjustSize() would measure the wrapped texts at the preferred width, not the fixed one.
+  layout()->activate();
+  setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height());
+}
 
 void Sheet::retranslateButtons() {
   cancel_->setText(textOf(model_, lockcore::TextKey::cancel));

@@ -72,9 +72,12 @@ protected:
   void fitToContent();
 
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void retranslateButtons();
+
+  static constexpr int kTopOffset = 48;
 
   AppModel& model_;
   QWidget* form_;

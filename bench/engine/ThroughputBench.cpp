@@ -1,6 +1,8 @@
 // Sequential write and read of a 256 MiB file through a Tessary vault, through a bare gocryptfs
 // mount of a store of the same kind, and on the bare disk below them, interleaved round by round
-// (the order turns each round) so all three see the same machine load. Writes end with fsync;
+// so all three see the same machine load. The rounds go through every order of the three, so
+// each follows each of the others equally often: a write that leaves the disk busy flushing
+// slows whoever comes next. Writes end with fsync;
 // before each read the file's cached pages, and those of the files storing it, are dropped, so
 // reads come from gocryptfs and the disk rather than from memory. Ratios are the median of the
 // rounds' ratios.
@@ -92,6 +94,7 @@ struct Target {
 };
 
 void measure(Target& target, const std::vector<char>& block) {
+  ::sync();
   const std::filesystem::path file = target.folder / "sequential.bin";
   target.writes.push_back(writeFile(file, block));
   dropCachedPages(file);
@@ -105,7 +108,7 @@ void measure(Target& target, const std::vector<char>& block) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
   requireFuse();
   const Scratch scratch(argc > 2 ? argv[2] : "");
   const lockcore::VaultService service(std::make_shared<lockcore::SystemCommandRunner>(), toolPath());
@@ -126,10 +129,10 @@ int main(int argc, char** argv) {
                      Target{"bare gocryptfs", mountPoint, store}, Target{"bare disk", disk, disk}};
   const std::vector<char> block = randomBlock();
   std::printf("MiB/s  round  %-16s %-16s %-16s\n", targets[0].name, targets[1].name, targets[2].name);
+  std::array<std::size_t, 3> order{0, 1, 2};
   for (int round = 0; round < rounds; ++round) {
-    for (std::size_t turn = 0; turn < targets.size(); ++turn) {
-      measure(targets[(turn + static_cast<std::size_t>(round)) % targets.size()], block);
-    }
+    for (const std::size_t index : order) measure(targets[index], block);
+    std::next_permutation(order.begin(), order.end());
     std::printf("write  %5d  %-16.1f %-16.1f %-16.1f\n", round + 1, targets[0].writes.back(), targets[1].writes.back(),
                 targets[2].writes.back());
     std::printf("read   %5d  %-16.1f %-16.1f %-16.1f\n", round + 1, targets[0].reads.back(), targets[1].reads.back(),

@@ -20,18 +20,23 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace corvina {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Generous: the machine may be busy, and each step waits on real processes and mounts.
+constexpr std::chrono::seconds kPatience{90};
 using lockcore::TextKey;
 using tessary::test::ToolRun;
 
 class TrayOnDesktopTest : public ModelOnFakes {};
 
 TEST_F(TrayOnDesktopTest, TheTrayIsAvailableAndItsMenuHasTheItems) {
-  ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+  // trayer takes the tray selection a moment after its window appears.
+  ASSERT_TRUE(fakes::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
   startModel();
   TrayMenu tray(*model_);
   ASSERT_TRUE(fakes::spinUntil([&] { return !tray.icon().geometry().isEmpty(); })) << "the icon is embedded";
@@ -52,25 +57,38 @@ bool isMounted(const fs::path& mountPoint) {
   return false;
 }
 
-// Top-level windows titled "Tessary" (the main window and its alerts), as the window manager
-// lists them.
-int tessaryWindows() {
-  const ToolRun list = tessary::test::runProgram("wmctrl", {"-l"});
-  int count = 0;
+// The ids of the top-level windows titled "Tessary" (the main window and its alerts), in the
+// order the window manager took them on.
+std::vector<std::string> tessaryWindowIds() {
+  const ToolRun list = tessary::test::runProgram("/usr/bin/wmctrl", {"-l"});
+  std::vector<std::string> ids;
   std::istringstream lines(list.output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.ends_with(" Tessary")) ++count;
+    if (line.ends_with(" Tessary")) ids.push_back(line.substr(0, line.find(' ')));
   }
-  return count;
+  return ids;
 }
 
-void xdotool(const std::vector<std::string>& arguments) { tessary::test::runProgram("xdotool", arguments); }
+int tessaryWindows() { return static_cast<int>(tessaryWindowIds().size()); }
 
-class LifecycleTest : private WidgetApplication, public ::testing::Test {
+// The main window, or the alert over it (a dialog window).
+std::string tessaryWindow(bool dialog) {
+  for (const std::string& id : tessaryWindowIds()) {
+    const ToolRun type = tessary::test::runProgram("/usr/bin/xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
+    const bool isDialog = type.output.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+    if (isDialog == dialog) return id;
+  }
+  return {};
+}
+
+void xdotool(const std::vector<std::string>& arguments) { tessary::test::runProgram("/usr/bin/xdotool", arguments); }
+
+class LifecycleTest : public ::testing::Test {
 protected:
   ~LifecycleTest() override {
+    holder_.kill();
+    holder_.waitForFinished();
     if (tessary_.state() != QProcess::NotRunning) {
-      held_.reset();
       tessary_.kill();
       tessary_.waitForFinished();
     }
@@ -111,7 +129,7 @@ protected:
 
   tessary::test::Sandbox sandbox_;
   QProcess tessary_;
-  std::unique_ptr<std::ifstream> held_;
+  QProcess holder_;
 };
 
 TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryRunning) {
@@ -131,10 +149,14 @@ TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryR
   ASSERT_TRUE(isMounted(mountPoint));
   registerVault(image);
   std::ofstream(mountPoint / "note.txt") << "private";
-  held_ = std::make_unique<std::ifstream>(mountPoint / "note.txt");
+  // Another program keeps a file of the vault open.
+  holder_.setStandardInputFile(QString::fromStdString((mountPoint / "note.txt").string()));
+  holder_.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+  ASSERT_TRUE(holder_.waitForStarted());
 
   startTessary();
-  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }));
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }, kPatience))
+      << tessaryWindows() << " windows; running " << running() << "; " << tessary_.exitCode();
 
   // A second start brings the running window forward and leaves at once.
   EXPECT_EQ(tessary::test::runProgram(program(), {}, {}, environment()).status, 0);
@@ -142,28 +164,30 @@ TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryR
   EXPECT_EQ(tessaryWindows(), 1);
 
   // Closing the window leaves Tessary running in the tray.
-  tessary::test::runProgram("wmctrl", {"-c", "Tessary"});
-  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 0; }));
+  tessary::test::runProgram("/usr/bin/wmctrl", {"-c", "Tessary"});
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 0; }, kPatience));
   EXPECT_TRUE(running());
 
   // SIGTERM while a file in the vault is open: refused; the window comes back with its alert.
   ASSERT_EQ(::kill(static_cast<pid_t>(tessary_.processId()), SIGTERM), 0);
-  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 2; }));
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 2; }, kPatience));
   EXPECT_TRUE(running());
   EXPECT_TRUE(isMounted(mountPoint));
 
   // Ctrl+Q is refused the same way: the dismissed alert comes back.
-  xdotool({"key", "Escape"});
-  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }));
-  xdotool({"search", "--name", "^Tessary$", "windowactivate", "--sync", "key", "ctrl+q"});
-  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 2; }));
+  xdotool({"windowactivate", "--sync", tessaryWindow(true), "key", "Escape"});
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }, kPatience));
+  xdotool({"windowactivate", "--sync", tessaryWindow(false), "key", "ctrl+q"});
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 2; }, kPatience));
   EXPECT_TRUE(running());
   EXPECT_TRUE(isMounted(mountPoint));
 
   // Once the file is closed, a quit locks the vault and ends the process cleanly.
-  held_.reset();
+  holder_.kill();
+  holder_.waitForFinished();
   ASSERT_EQ(::kill(static_cast<pid_t>(tessary_.processId()), SIGTERM), 0);
-  ASSERT_TRUE(fakes::spinUntil([this] { return !running(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(fakes::spinUntil([this] { return !running(); }, kPatience))
+      << tessaryWindows() << " windows, mounted " << isMounted(mountPoint);
   EXPECT_EQ(tessary_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(tessary_.exitCode(), 0);
   EXPECT_FALSE(isMounted(mountPoint));

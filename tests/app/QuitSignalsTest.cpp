@@ -1,6 +1,4 @@
 #include "QuitSignals.h"
-#include "WidgetApplication.h"
-
 #include "fakes/EventLoop.h"
 
 #include <QSignalSpy>
@@ -12,9 +10,7 @@
 namespace corvina {
 namespace {
 
-class QuitSignalsTest : private WidgetApplication, public ::testing::Test {};
-
-TEST_F(QuitSignalsTest, EachSignalBecomesAQuitRequestOnTheEventLoop) {
+TEST(QuitSignalsTest, EachSignalBecomesAQuitRequestOnTheEventLoop) {
   QuitSignals quitSignals;
   QSignalSpy requests(&quitSignals, &QuitSignals::quitRequested);
   for (const int signal : QuitSignals::kSignals) {
@@ -28,7 +24,7 @@ TEST_F(QuitSignalsTest, EachSignalBecomesAQuitRequestOnTheEventLoop) {
   }
 }
 
-TEST_F(QuitSignalsTest, ThePreviousHandlersComeBack) {
+TEST(QuitSignalsTest, ThePreviousHandlersComeBack) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction before {};

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +205,44 @@ std::vector<std::filesystem::path> filesHolding(const std::filesystem::path& fol
     }
   }
   return found;
+}
+
+using OtherUsers = MountingTest;
+
+// FUSE keeps other users out of a mount, so another user's vault is none of this user's business,
+// even when it is the same image.
+TEST_F(OtherUsers, AnotherUsersVaultIsNeitherListedNorDetached) {
+  struct stat fuse {};
+  if (stat("/dev/fuse", &fuse) != 0 || (fuse.st_mode & S_IRWXO) != (S_IROTH | S_IWOTH)) {
+    GTEST_SKIP() << "/dev/fuse is for root alone here, so no other user can mount a vault";
+  }
+  if (!std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is missing, so no other user can be run";
+  constexpr uid_t kNobody = 65534;
+  const std::filesystem::path other = sandbox().root() / "other";
+  std::filesystem::create_directories(other / "home");
+  ASSERT_EQ(chmod(sandbox().root().c_str(), 0711), 0);
+  for (const auto& folder : {other, other / "home"}) ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  const std::map<std::string, std::string> otherHome{{"HOME", (other / "home").string()}};
+  const auto asNobody = [&](std::vector<std::string> arguments, const std::string& input) {
+    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", toolPath()});
+    return runProgram("/usr/bin/setpriv", arguments, input, otherHome);
+  };
+  const std::string path = (other / "Shared.sparsebundle").string();
+  ASSERT_EQ(asNobody({"create", "-size", "1g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname", "Shared",
+                      "-encryption", "AES-256", "-stdinpass", path},
+                     passwordInput(kPassword))
+                .status,
+            0);
+  ASSERT_EQ(
+      asNobody({"attach", path, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, passwordInput(kPassword)).status,
+      0);
+  const auto mounts = sandbox().mounts();
+  ASSERT_EQ(mounts.size(), 1U);
+
+  EXPECT_TRUE(listed().empty());
+  EXPECT_THAT(asNobody({"info", "-plist"}, "").output, HasSubstr(path));
+  EXPECT_NE(detach("/dev/disk" + std::to_string(mounts.front().id)).status, 0);
+  EXPECT_EQ(sandbox().mounts().size(), 1U);
 }
 
 using PasswordSecrecy = MountingTest;

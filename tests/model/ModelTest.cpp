@@ -10,6 +10,11 @@ namespace corvina {
 
 ModelTest::~ModelTest() {
   platform.releaseAll();
+  if (model_) {
+    // A write still under way would recreate the folder after it has been removed.
+    const fakes::Running flushing(model_->flushSettings());
+    fakes::spinUntil([&] { return flushing.done(); });
+  }
   model_.reset();
   fakes::drainEvents();
 }

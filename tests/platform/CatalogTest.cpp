@@ -19,7 +19,7 @@ namespace corvina {
 namespace {
 
 class CatalogTest : public testing::Test {
- protected:
+protected:
   // GLib reads the XDG variables once per process, so one set of folders serves every test.
   static void SetUpTestSuite() {
     tessary::test::testApplication();

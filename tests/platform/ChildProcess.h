@@ -13,7 +13,7 @@ namespace tessary::test {
 // A child process of the test, read line by line. Ended with SIGTERM when dropped, and killed
 // only if it ignores that.
 class ChildProcess {
- public:
+public:
   ChildProcess(const QString& program, const QStringList& arguments,
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
   ~ChildProcess();
@@ -38,7 +38,7 @@ class ChildProcess {
   // Every line printed so far.
   QStringList lines();
 
- private:
+private:
   void readLines();
 
   QProcess process_;

@@ -24,7 +24,7 @@ constexpr int kPatience = 20000;
 class OpenedUrls : public QObject {
   Q_OBJECT
 
- public:
+public:
   OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
   ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
   Q_INVOKABLE void open(const QUrl& url) { urls.append(url.toLocalFile()); }

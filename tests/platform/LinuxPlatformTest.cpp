@@ -24,6 +24,12 @@ TEST(LinuxPlatformTest, ProvidesEveryService) {
   for (const RunningApplication& application : services.workspace->runningApplications()) {
     EXPECT_NE(application.pid, QCoreApplication::applicationPid());
   }
+  // Whatever this machine is, each row comes back as a verdict, through the real tools.
+  for (const auto item : {lockcore::TextKey::fileVault, lockcore::TextKey::gatekeeper, lockcore::TextKey::sip}) {
+    const auto verdict = services.securityProbe->inspect(item);
+    EXPECT_TRUE(verdict == lockcore::TextKey::enabled || verdict == lockcore::TextKey::disabled ||
+                verdict == lockcore::TextKey::unavailable);
+  }
   // No system bus here: holding sleep does nothing and reports nothing.
   services.sleepWatcher->holdSleep();
   services.sleepWatcher->releaseSleep();

@@ -12,7 +12,7 @@ namespace tessary::test {
 
 // A D-Bus bus daemon of the test's own, standing in for the system or session bus.
 class PrivateBus {
- public:
+public:
   PrivateBus();
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
@@ -23,7 +23,7 @@ class PrivateBus {
   // A new connection to the bus, closed with the bus.
   QDBusConnection connect();
 
- private:
+private:
   std::unique_ptr<ChildProcess> daemon_;
   QString address_;
   QStringList connections_;
@@ -32,11 +32,11 @@ class PrivateBus {
 // One of the stand-in services of fake_desktop_services.py on a private bus: logind, mutter,
 // screensaver or filemanager.
 class FakeDesktopService {
- public:
+public:
   FakeDesktopService(const PrivateBus& bus, const QString& service, const QStringList& arguments = {});
   bool ready() const { return ready_; }
 
- private:
+private:
   ChildProcess process_;
   bool ready_;
 };

@@ -264,7 +264,7 @@ TEST(MountInfoTest, FindsTheMountHoldingAPath) {
 
 // Answers each tool from a table; a tool not in it is missing.
 class FakeRunner final : public lockcore::CommandRunning {
- public:
+public:
   using Answer = std::function<lockcore::CommandResult(const std::vector<std::string>&)>;
 
   void answer(const std::string& tool, Answer answer) { answers_[tool] = std::move(answer); }
@@ -285,12 +285,12 @@ class FakeRunner final : public lockcore::CommandRunning {
 
   std::vector<std::pair<std::string, std::vector<std::string>>> calls;
 
- private:
+private:
   std::map<std::string, Answer> answers_;
 };
 
 class SecurityProbeTest : public testing::Test {
- protected:
+protected:
   SecurityProbeTest() {
     char pattern[] = "/tmp/tessary-probe-XXXXXX";
     root_ = ::mkdtemp(pattern);

@@ -12,7 +12,7 @@ using tessary::test::FakeDesktopService;
 using tessary::test::PrivateBus;
 
 class SessionIdleClockTest : public testing::Test {
- protected:
+protected:
   SessionIdleClockTest() { tessary::test::testApplication(); }
   std::optional<double> idleSeconds() {
     SessionIdleClock clock(bus_.connect());

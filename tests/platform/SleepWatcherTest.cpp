@@ -20,7 +20,7 @@ using tessary::test::PrivateBus;
 constexpr int kPatience = 20000;
 
 class SleepWatcherTest : public testing::Test {
- protected:
+protected:
   SleepWatcherTest() { tessary::test::testApplication(); }
 
   // Steers and inspects the stand-in. Sent on the watcher's own connection, so the bus handles

@@ -27,7 +27,7 @@ void terminated(int) {
 }
 
 class RefusingWindow : public QRasterWindow {
- protected:
+protected:
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
     std::printf("close-refused\n");

@@ -31,7 +31,7 @@ constexpr int kPatience = 20000;  // ms; generous for a loaded machine, never wa
 const QString kWindowProgram = QStringLiteral(TESSARY_TEST_WINDOW);
 
 class WorkspaceTest : public testing::Test {
- protected:
+protected:
   // GLib reads the XDG variables once per process.
   static void SetUpTestSuite() {
     tessary::test::testApplication();

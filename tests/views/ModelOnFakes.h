@@ -1,7 +1,5 @@
 #pragma once
 
-#include "WidgetApplication.h"
-
 #include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/TemporaryFolder.h"
@@ -16,8 +14,8 @@
 
 namespace corvina {
 
-// A real model on fakes, its settings in a temporary folder, with a QApplication for widgets.
-class ModelOnFakes : private WidgetApplication, public ::testing::Test {
+// A real model on fakes, its settings in a temporary folder.
+class ModelOnFakes : public ::testing::Test {
 protected:
   static inline const QString kAppPassword = QStringLiteral("2468");
 

@@ -4,8 +4,9 @@
 #include "MountTable.h"
 #include "ToolError.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace diskimage {
@@ -59,8 +60,23 @@ std::optional<std::string> percentDecode(std::string_view text) {
   return decoded;
 }
 
+// FUSE records who mounted a filesystem as its user_id option.
+bool isMountedByThisUser(const Mount& mount) {
+  const std::string option = std::string("user_id=").append(std::to_string(::geteuid()));
+  std::string_view options = mount.superOptions;
+  while (!options.empty()) {
+    const std::size_t end = std::min(options.find(','), options.size());
+    if (options.substr(0, end) == option) return true;
+    options.remove_prefix(std::min(end + 1, options.size()));
+  }
+  return false;
+}
+
+// Another user's vault is not this user's to open or close: FUSE keeps everyone else out of it.
 std::optional<AttachedImage> attachedImage(const Mount& mount) {
-  if (mount.type != gocryptfs::kFilesystemType || !mount.source.starts_with(kMarker)) return std::nullopt;
+  if (mount.type != gocryptfs::kFilesystemType || !mount.source.starts_with(kMarker) || !isMountedByThisUser(mount)) {
+    return std::nullopt;
+  }
   auto imagePath = percentDecode(std::string_view(mount.source).substr(kMarker.size()));
   if (!imagePath || !imagePath->starts_with('/')) return std::nullopt;
   return AttachedImage{mount.id, std::move(*imagePath), mount.mountPoint};

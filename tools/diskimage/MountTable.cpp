@@ -47,13 +47,14 @@ std::optional<Mount> parseLine(std::string_view line) {
   if (fields.size() < kFirstOptionalField + 3) return std::nullopt;
   std::size_t separator = kFirstOptionalField;
   while (separator < fields.size() && fields[separator] != "-") ++separator;
-  if (separator + 2 >= fields.size()) return std::nullopt;
+  if (separator + 3 >= fields.size()) return std::nullopt;
   Mount mount;
   const std::string_view id = fields[0];
   if (std::from_chars(id.data(), id.data() + id.size(), mount.id).ec != std::errc{}) return std::nullopt;
   mount.mountPoint = decodeField(fields[4]);
   mount.type = decodeField(fields[separator + 1]);
   mount.source = decodeField(fields[separator + 2]);
+  mount.superOptions = decodeField(fields[separator + 3]);
   return mount;
 }
 

@@ -11,6 +11,7 @@ struct Mount {
   std::string mountPoint;
   std::string type;
   std::string source;
+  std::string superOptions;  // the filesystem's own options, comma-separated
 };
 
 // The mounts of this process's mount namespace, read afresh on every call.

@@ -8,7 +8,7 @@ namespace corvina {
 // the languages GLib takes from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, the same variables
 // the display language is chosen from.
 class DesktopApplicationCatalog final : public ApplicationCatalog {
- public:
+public:
   std::optional<ApplicationEntry> read(const QString& desktopFilePath) const override;
   QList<ApplicationEntry> installed() const override;
   QString ownIdentifier() const override;

@@ -13,14 +13,14 @@ namespace corvina {
 class FileManagerViewer final : public QObject, public FileViewer {
   Q_OBJECT
 
- public:
+public:
   explicit FileManagerViewer(QDBusConnection sessionBus, QObject* parent = nullptr);
 
   void openFolder(const QString& folder) override;
   // Falls back to opening the file's folder.
   void revealFile(const QString& file) override;
 
- private:
+private:
   void show(const QString& method, const QString& path, const QString& fallbackFolder);
 
   QDBusConnection bus_;

@@ -17,14 +17,14 @@ namespace corvina {
 // on, sip whether AppArmor or SELinux enforces. Tools run through the runner by absolute path;
 // kernel files are read below root, so tests can stand a folder in for the machine.
 class LinuxSecurityProbe final : public SecurityProbe {
- public:
+public:
   // home: the folder whose file system fileVault inspects; empty means $HOME.
   explicit LinuxSecurityProbe(std::shared_ptr<lockcore::CommandRunning> runner, std::filesystem::path root = "/",
                               std::filesystem::path home = {});
 
   lockcore::TextKey inspect(lockcore::TextKey item) override;
 
- private:
+private:
   lockcore::TextKey diskEncryption();
   lockcore::TextKey secureBoot();
   lockcore::TextKey mandatoryAccessControl();

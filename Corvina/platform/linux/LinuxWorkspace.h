@@ -22,7 +22,7 @@ class X11WindowWatcher;
 class LinuxWorkspace final : public Workspace {
   Q_OBJECT
 
- public:
+public:
   // requests serves the quit request; events, a second connection, the announcements. Either
   // may be null: without X, quitting is SIGTERM and nothing is announced, so new applications
   // are found by listing.
@@ -37,7 +37,7 @@ class LinuxWorkspace final : public Workspace {
   void requestQuit(const RunningApplication& application) override;
   void setRestrictedEntries(const QList<ApplicationEntry>& entries) override;
 
- private:
+private:
   ProcessTable readProcesses();
   void announce(pid_t process, bool launched);
   bool closeWindows(const RunningApplication& application);

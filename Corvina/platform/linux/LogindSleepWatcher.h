@@ -16,7 +16,7 @@ namespace corvina {
 class LogindSleepWatcher final : public SleepWatcher {
   Q_OBJECT
 
- public:
+public:
   // reason: why Tessary delays sleep, as `systemd-inhibit --list` shows it.
   LogindSleepWatcher(QDBusConnection systemBus, QString reason, QObject* parent = nullptr);
 
@@ -26,10 +26,10 @@ class LogindSleepWatcher final : public SleepWatcher {
   // Whether an inhibitor is held right now (an Inhibit call may still be on its way).
   bool holdsInhibitor() const noexcept { return static_cast<bool>(inhibitor_); }
 
- private slots:
+private slots:
   void prepareForSleep(bool start);
 
- private:
+private:
   void inhibitorArrived(UniqueFd fd);
 
   QDBusConnection bus_;

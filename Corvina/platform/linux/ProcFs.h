@@ -16,7 +16,7 @@ namespace corvina {
 // The files of /proc the workspace reads. A process may end between any two reads, so every
 // read may come back empty.
 class ProcFs {
- public:
+public:
   ProcFs();
 
   // The pid of every process, in no particular order.
@@ -39,7 +39,7 @@ class ProcFs {
   // Clock ticks since boot, the unit and origin of ProcStat::startTime.
   static std::uint64_t ticksSinceBoot();
 
- private:
+private:
   UniqueFd root_;
 };
 

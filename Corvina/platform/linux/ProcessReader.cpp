@@ -30,38 +30,43 @@ std::vector<ProcessRecord> ProcessReader::read() {
     if (!stat || stat->kernelThread || !stat->isRunning()) continue;
 
     const auto previous = known_.find(pid);
-    const bool reusable = previous != known_.end() && previous->second.startTime == stat->startTime &&
-                          previous->second.name == stat->name && stat->startTime + settledTicks_ <= now;
-    ProcessRecord record = reusable ? previous->second.record : identify(pid, *stat);
-    record.parent = stat->parent;  // orphans move to another parent
-    known.emplace(pid, Known{stat->startTime, stat->name, record});
-    records.push_back(std::move(record));
+    const bool reusable = previous != known_.end() && previous->second.complete &&
+                          previous->second.startTime == stat->startTime && previous->second.name == stat->name &&
+                          stat->startTime + settledTicks_ <= now;
+    Known current = reusable ? previous->second : identify(pid, *stat);
+    current.record.parent = stat->parent;  // orphans move to another parent
+    records.push_back(current.record);
+    known.emplace(pid, std::move(current));
   }
   known_ = std::move(known);
   return records;
 }
 
-std::optional<QString> ProcessReader::launchIdentifier(pid_t pid) const {
-  if (const auto cgroup = proc_.read(pid, "cgroup")) {
-    if (auto id = desktopIdFromCgroup(*cgroup)) return id;
+ProcessReader::Known ProcessReader::identify(pid_t pid, const ProcStat& stat) const {
+  Known known{stat.startTime, stat.name, ProcessRecord{pid, stat.parent, stat.startTime, {}, {}, {}}, true};
+  ProcessRecord& record = known.record;
+  if (const auto cgroup = proc_.read(pid, "cgroup")) record.launchIdentifier = desktopIdFromCgroup(*cgroup);
+  if (!record.launchIdentifier) {
+    // Set by GIO in processes launched from a desktop entry.
+    const auto environment = proc_.read(pid, "environ").value_or(std::string());
+    const auto file = environmentValue(environment, "GIO_LAUNCHED_DESKTOP_FILE");
+    if (file && !file->empty()) {
+      record.launchIdentifier =
+          desktopFileId(QString::fromUtf8(file->data(), static_cast<qsizetype>(file->size())), applicationFolders_);
+    }
+    // Between taking the new program's name and setting up its memory, a process in exec shows
+    // no environment and no arguments: read it again next time.
+    known.complete = !environment.empty();
   }
-  // Set by GIO in processes launched from a desktop entry.
-  const auto environment = proc_.read(pid, "environ");
-  if (!environment) return std::nullopt;
-  const auto file = environmentValue(*environment, "GIO_LAUNCHED_DESKTOP_FILE");
-  if (!file || file->empty()) return std::nullopt;
-  return desktopFileId(QString::fromUtf8(file->data(), static_cast<qsizetype>(file->size())), applicationFolders_);
-}
-
-ProcessRecord ProcessReader::identify(pid_t pid, const ProcStat& stat) const {
-  ProcessRecord record{pid, stat.parent, stat.startTime, launchIdentifier(pid), {}, {}};
   if (!commands_.empty()) {
     record.executable = proc_.executable(pid).value_or(std::string());
     if (commands_.runs(record.executable)) {
-      record.commandIdentifier = commands_.match(record.executable, proc_.arguments(pid));
+      const auto arguments = proc_.arguments(pid);
+      record.commandIdentifier = commands_.match(record.executable, arguments);
+      known.complete = known.complete && !arguments.empty();
     }
   }
-  return record;
+  return known;
 }
 
 }  // namespace corvina

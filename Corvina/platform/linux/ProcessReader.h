@@ -23,7 +23,7 @@ namespace corvina {
 // it is kept from one listing to the next. A young process is read afresh: launchers move a new
 // process into its application's unit just after starting it.
 class ProcessReader {
- public:
+public:
   // settledAfter: the age from which a process's identification is kept.
   explicit ProcessReader(std::chrono::seconds settledAfter = std::chrono::seconds(10));
 
@@ -34,15 +34,15 @@ class ProcessReader {
 
   const ProcFs& proc() const noexcept { return proc_; }
 
- private:
+private:
   struct Known {
     std::uint64_t startTime = 0;
     std::string name;
     ProcessRecord record;
+    bool complete = false;  // everything identification reads could be read
   };
 
-  std::optional<QString> launchIdentifier(pid_t pid) const;
-  ProcessRecord identify(pid_t pid, const ProcStat& stat) const;
+  Known identify(pid_t pid, const ProcStat& stat) const;
 
   std::uint64_t settledTicks_;
   ProcFs proc_;

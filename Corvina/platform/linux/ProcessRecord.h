@@ -24,14 +24,7 @@ struct ProcessRecord {
   // program: children inherit their parent's unit and environment, so an application started
   // from a terminal would otherwise pass for the terminal. A parent running the same program is
   // the application forking a helper, which keeps the launch identifier.
-  std::optional<QString> identifier(const ProcessRecord* parentRecord) const {
-    if (!commandIdentifier || commandIdentifier == launchIdentifier || !launchIdentifier) {
-      return launchIdentifier ? launchIdentifier : commandIdentifier;
-    }
-    const bool inherited = parentRecord != nullptr && parentRecord->launchIdentifier == launchIdentifier;
-    const bool startedAnotherProgram = parentRecord != nullptr && parentRecord->executable != executable;
-    return inherited && startedAnotherProgram ? commandIdentifier : launchIdentifier;
-  }
+  std::optional<QString> identifier(const ProcessRecord* parentRecord) const;
 };
 
 }  // namespace corvina

@@ -16,7 +16,7 @@ namespace corvina {
 // identified process whose parent does not belong to the same application; the processes below
 // it with its identifier are its helpers.
 class ProcessTable {
- public:
+public:
   explicit ProcessTable(std::vector<ProcessRecord> records);
 
   // The identified applications, ordered by pid. Unidentified processes are not listed: nothing
@@ -30,7 +30,7 @@ class ProcessTable {
   // The application's own process and its helpers; empty when it is gone or unidentified.
   std::vector<pid_t> processesOf(const RunningApplication& application) const;
 
- private:
+private:
   struct Entry {
     ProcessRecord record;
     std::optional<QString> identifier;

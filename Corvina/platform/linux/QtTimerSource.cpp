@@ -1,7 +1,7 @@
 #include "QtTimerSource.h"
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <QTimer>
 
 namespace corvina {
 

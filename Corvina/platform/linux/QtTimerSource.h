@@ -11,14 +11,14 @@ namespace corvina {
 
 // Real time, from Qt's timers on the thread's event loop.
 class QtTimerSource final : public TimerSource {
- public:
+public:
   QtTimerSource();
   ~QtTimerSource() override;
 
   QCoro::Task<> sleep(std::chrono::milliseconds interval) override;
   void startRepeating(std::chrono::milliseconds interval, std::function<void()> callback) override;
 
- private:
+private:
   std::vector<std::unique_ptr<QTimer>> repeating_;
 };
 

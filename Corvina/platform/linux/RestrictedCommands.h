@@ -19,7 +19,7 @@ namespace corvina {
 // The launch commands of the restricted applications, which name a process that neither its
 // systemd unit nor its launch environment identifies (an application started from a terminal).
 class RestrictedCommands {
- public:
+public:
   // Reads each entry's desktop file; an entry that cannot be read is left out.
   void assign(const QList<ApplicationEntry>& entries);
 
@@ -31,7 +31,7 @@ class RestrictedCommands {
   // The identifier of the first restricted entry whose command this process runs.
   std::optional<QString> match(std::string_view executable, std::span<const std::string> arguments) const;
 
- private:
+private:
   std::vector<std::pair<LaunchCommand, QString>> commands_;
 };
 

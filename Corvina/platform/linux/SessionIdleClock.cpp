@@ -1,8 +1,8 @@
 #include "SessionIdleClock.h"
 
+#include <qcoro/qcorodbuspendingcall.h>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <qcoro/qcorodbuspendingcall.h>
 
 #include <array>
 

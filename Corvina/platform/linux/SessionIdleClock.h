@@ -12,12 +12,12 @@ namespace corvina {
 // org.gnome.Mutter.IdleMonitor, else the org.freedesktop.ScreenSaver of KDE on X11 (Plasma on
 // Wayland refuses that call). None when neither answers. Never blocks: the calls are awaited.
 class SessionIdleClock final : public IdleClock {
- public:
+public:
   explicit SessionIdleClock(QDBusConnection bus);
 
   QCoro::Task<std::optional<double>> idleSeconds() override;
 
- private:
+private:
   QDBusConnection bus_;
   // The source that answered last, asked first next time; shared with calls still in flight.
   std::shared_ptr<std::size_t> preferred_;

@@ -8,7 +8,7 @@ namespace corvina {
 
 // Owns one file descriptor and closes it when dropped. Move-only.
 class UniqueFd {
- public:
+public:
   UniqueFd() noexcept = default;
   explicit UniqueFd(int fd) noexcept : fd_(fd) {}
   ~UniqueFd() { reset(); }
@@ -32,7 +32,7 @@ class UniqueFd {
     fd_ = -1;
   }
 
- private:
+private:
   int fd_ = -1;
 };
 

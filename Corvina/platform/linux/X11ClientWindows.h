@@ -19,7 +19,7 @@ struct WindowOwner {
 // The client windows the window manager lists on the root window (EWMH), what they say about
 // their processes, and the window manager's polite close request.
 class X11ClientWindows {
- public:
+public:
   explicit X11ClientWindows(X11Connection& connection);
 
   // _NET_CLIENT_LIST, in mapping order.
@@ -39,7 +39,7 @@ class X11ClientWindows {
   // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close button does.
   void requestClose(xcb_window_t window) const;
 
- private:
+private:
   X11Connection& connection_;
   std::string hostName_;
 };

@@ -10,7 +10,7 @@ namespace corvina {
 // A connection of our own to the X server named by DISPLAY, with the EWMH atoms. Independent of
 // Qt's, so the workspace works whether or not the application shows a window.
 class X11Connection {
- public:
+public:
   // None when there is no X display or it cannot be reached (a Wayland-only session).
   static std::unique_ptr<X11Connection> open();
 
@@ -30,7 +30,7 @@ class X11Connection {
   // Drops the events and errors this connection received but nobody reads.
   void discardEvents() const;
 
- private:
+private:
   X11Connection(xcb_connection_t* connection, int screen);
   bool initialise();
 

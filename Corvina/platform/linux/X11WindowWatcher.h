@@ -19,17 +19,17 @@ namespace corvina {
 class X11WindowWatcher : public QObject {
   Q_OBJECT
 
- public:
+public:
   explicit X11WindowWatcher(std::unique_ptr<X11Connection> connection, QObject* parent = nullptr);
   ~X11WindowWatcher() override;
 
- signals:
+signals:
   // The processes that own windows which just appeared in the client list.
   void windowsOpened(const QList<pid_t>& processes);
   // The process owning the window that just became active.
   void windowActivated(pid_t process);
 
- private:
+private:
   void readEvents();
   void clientListChanged();
   void activeWindowChanged();

@@ -6,7 +6,8 @@
 namespace corvina::fakes {
 
 // A fresh folder under the system's temporary folder, in canonical form, removed with its
-// contents when dropped.
+// contents when dropped. A model keeping its settings here must have finished its writes
+// (await AppModel::flushSettings()) before the folder goes, or its last write recreates it.
 class TemporaryFolder {
 public:
   TemporaryFolder();

@@ -1,0 +1,119 @@
+// tessary-screenshots: renders the main window with sample data into a PNG, so that layouts can
+// be looked at in every language and appearance. A development tool, run by
+// scripts/screenshots.sh on a desktop of its own; it is not installed.
+//
+//   tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent OUTPUT.png
+#include "CorvinaApp.h"
+
+#include "platform/linux/LinuxPlatform.h"
+#include "views/ContentView.h"
+
+#include "LockCore/AppPasswordStore.h"
+#include "LockCore/AtomicFile.h"
+#include "LockCore/Json.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPalette>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+using namespace corvina;
+
+QPalette darkPalette() {
+  QPalette palette;
+  const QColor window(45, 45, 45);
+  const QColor base(30, 30, 30);
+  const QColor text(232, 232, 232);
+  palette.setColor(QPalette::Window, window);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Base, base);
+  palette.setColor(QPalette::AlternateBase, window);
+  palette.setColor(QPalette::ToolTipBase, base);
+  palette.setColor(QPalette::ToolTipText, text);
+  palette.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::Button, QColor(60, 60, 60));
+  palette.setColor(QPalette::ButtonText, text);
+  palette.setColor(QPalette::BrightText, Qt::red);
+  palette.setColor(QPalette::Highlight, QColor(64, 128, 200));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::Light, QColor(75, 75, 75));
+  palette.setColor(QPalette::Midlight, QColor(62, 62, 62));
+  palette.setColor(QPalette::Mid, QColor(40, 40, 40));
+  palette.setColor(QPalette::Dark, QColor(25, 25, 25));
+  palette.setColor(QPalette::Shadow, Qt::black);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
+  }
+  return palette;
+}
+
+// Sample settings: a few vaults (their images need not exist) and restricted applications.
+void writeSampleSettings(const std::filesystem::path& settings, const QString& language) {
+  Preferences preferences;
+  preferences.language = language;
+  for (const char* name : {"Family Photos", "Tax Returns 2024", "Research Notes"}) {
+    preferences.vaults.push_back(
+        lockcore::Vault::make(name, (settings.parent_path() / (std::string(".Tessary-") + name + ".sparsebundle")).string(),
+                              lockcore::PasswordKind::alphanumeric));
+  }
+  preferences.apps.append(RestrictedApp{QStringLiteral("org.example.Chat.desktop"), QStringLiteral("Chat"),
+                                        QStringLiteral("/usr/share/applications/org.example.Chat.desktop")});
+  lockcore::createPrivateDirectories(settings.parent_path());
+  lockcore::writeFileAtomically(settings, lockcore::encodeJson(toJson(preferences)));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 5) {
+    std::fputs("usage: tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent OUTPUT.png\n", stderr);
+    return 2;
+  }
+  const QString language = arguments[1];
+  const bool dark = arguments[2] == QLatin1String("dark");
+  const QString scene = arguments[3];
+  const QString output = arguments[4];
+
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  if (dark) QApplication::setPalette(darkPalette());
+
+  QTemporaryDir storage;
+  const std::filesystem::path settings = std::filesystem::path(storage.path().toStdString()) / "settings.json";
+  writeSampleSettings(settings, language);
+  if (scene == QLatin1String("lock")) {
+    lockcore::AppPasswordStore(settings.parent_path() / "app-password.json").set("", "2468", lockcore::PasswordKind::digits);
+  }
+
+  CorvinaApp app(makeLinuxPlatformServices(), settings);
+  app.start();
+  app.window().move(40, 20);
+  ContentView& view = *app.window().contentView();
+  if (scene == QLatin1String("vaults")) view.select(Page::vaults);
+  if (scene == QLatin1String("consent")) view.offerApp(app.model().preferences().apps.front());
+
+  // Once the first attachment refresh is in and the window has settled, capture the screen
+  // where the window and any sheet over it are.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!app.model().attachments() || app.model().busy()) return;
+    poll.stop();
+    QTimer::singleShot(600, [&] {
+      const QRect frame = app.window().frameGeometry();
+      const QPixmap shot = app.window().screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      QApplication::exit(shot.save(output) ? 0 : 1);
+    });
+  });
+  poll.start(100);
+  return QApplication::exec();
+}

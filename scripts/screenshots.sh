@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Renders the main window with sample data in all four languages, light and dark, on a desktop
+# of its own (Xvfb, openbox), into screenshots/*.png, for looking at layouts. Not a test.
+#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent (default: overview lock consent)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
+  "$root/scripts/setup.sh" tests >/dev/null
+  cmake --build "$build" --target tessary-screenshots tessary-diskimage >/dev/null
+  export TESSARY_SCREENSHOTS_INNER=1
+  exec "$root/tests/support/with-desktop.sh" --no-tray "$0" "$@"
+fi
+
+scenes=("$@")
+((${#scenes[@]})) || scenes=(overview lock consent)
+out="$root/screenshots"
+mkdir -p "$out"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+for scene in "${scenes[@]}"; do
+  for language in ja zh-Hant zh-Hans ko; do
+    for appearance in light dark; do
+      file="$out/$scene-$language-$appearance.png"
+      HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb \
+        "$build/bin/tessary-screenshots" "$language" "$appearance" "$scene" "$file"
+      echo "$file"
+    done
+  done
+done
