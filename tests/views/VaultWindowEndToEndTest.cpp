@@ -2,8 +2,6 @@
 // the platform is faked; HOME and the XDG folders live in a sandbox whose mounts are undone at
 // the end whatever the test left behind.
 
-#include "WidgetApplication.h"
-
 #include "Sandbox.h"
 #include "ToolRun.h"
 
@@ -74,7 +72,7 @@ std::string content(const fs::path& file) {
   return text.str();
 }
 
-class VaultWindowEndToEndTest : private WidgetApplication, public ::testing::Test {
+class VaultWindowEndToEndTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!tessary::test::hasFuse()) GTEST_SKIP() << tessary::test::fuseMissingReason();
