@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window with sample data in all four languages, light and dark, on a desktop
 # of its own (Xvfb, openbox), into screenshots/*.png, for looking at layouts. Not a test.
-#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent (default: overview lock consent)
+#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent vault-form unlock-form editor-vault
+#                               editor-app (default: all)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
@@ -13,7 +14,7 @@ if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
 fi
 
 scenes=("$@")
-((${#scenes[@]})) || scenes=(overview lock consent)
+((${#scenes[@]})) || scenes=(overview vaults lock consent vault-form unlock-form editor-vault editor-app)
 out="$root/screenshots"
 mkdir -p "$out"
 home=$(mktemp -d)

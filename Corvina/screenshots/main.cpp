@@ -2,8 +2,11 @@
 // be looked at in every language and appearance. A development tool, run by
 // scripts/screenshots.sh on a desktop of its own; it is not installed.
 //
-//   tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent OUTPUT.png
+//   tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png
+//   scenes: overview vaults lock consent vault-form unlock-form editor-vault editor-app
 #include "CorvinaApp.h"
+#include "SampleDiskImageTool.h"
+#include "VaultScenes.h"
 
 #include "platform/linux/LinuxPlatform.h"
 #include "views/ContentView.h"
@@ -56,7 +59,9 @@ QPalette darkPalette() {
   return palette;
 }
 
-// Sample settings: a few vaults (their images need not exist) and restricted applications.
+// Sample settings: a few vaults and restricted applications. The first vault's image exists
+// (locked), the second is listed as attached by the sample tool (unlocked), the third has none
+// (missing).
 void writeSampleSettings(const std::filesystem::path& settings, const QString& language) {
   Preferences preferences;
   preferences.language = language;
@@ -65,6 +70,7 @@ void writeSampleSettings(const std::filesystem::path& settings, const QString& l
         lockcore::Vault::make(name, (settings.parent_path() / (std::string(".Tessary-") + name + ".sparsebundle")).string(),
                               lockcore::PasswordKind::alphanumeric));
   }
+  std::filesystem::create_directory(preferences.vaults.front().path);
   preferences.apps.append(RestrictedApp{QStringLiteral("org.example.Chat.desktop"), QStringLiteral("Chat"),
                                         QStringLiteral("/usr/share/applications/org.example.Chat.desktop")});
   lockcore::createPrivateDirectories(settings.parent_path());
@@ -77,7 +83,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 5) {
-    std::fputs("usage: tessary-screenshots LANGUAGE light|dark overview|vaults|lock|consent OUTPUT.png\n", stderr);
+    std::fputs("usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png\n", stderr);
     return 2;
   }
   const QString language = arguments[1];
@@ -95,12 +101,17 @@ int main(int argc, char* argv[]) {
     lockcore::AppPasswordStore(settings.parent_path() / "app-password.json").set("", "2468", lockcore::PasswordKind::digits);
   }
 
-  CorvinaApp app(makeLinuxPlatformServices(), settings);
+  PlatformServices services = makeLinuxPlatformServices();
+  services.runner = std::make_shared<SampleDiskImageTool>(
+      (settings.parent_path() / ".Tessary-Tax Returns 2024.sparsebundle").string(),
+      QDir::home().filePath(QStringLiteral("Vaults/Tax Returns 2024")).toStdString());
+  CorvinaApp app(std::move(services), settings);
   app.start();
   app.window().move(40, 20);
   ContentView& view = *app.window().contentView();
   if (scene == QLatin1String("vaults")) view.select(Page::vaults);
   if (scene == QLatin1String("consent")) view.offerApp(app.model().preferences().apps.front());
+  if (isVaultSheetScene(scene)) presentVaultSheet(scene, view, app.model());
 
   // Once the first attachment refresh is in and the window has settled, capture the screen
   // where the window and any sheet over it are.
@@ -109,7 +120,12 @@ int main(int argc, char* argv[]) {
     if (!app.model().attachments() || app.model().busy()) return;
     poll.stop();
     QTimer::singleShot(600, [&] {
-      const QRect frame = app.window().frameGeometry();
+      // The window, and any sheet that reaches beyond it.
+      QRect frame = app.window().frameGeometry();
+      for (const QWidget* shown : QApplication::topLevelWidgets()) {
+        if (shown->isVisible()) frame |= shown->frameGeometry();
+      }
+      frame &= app.window().screen()->geometry();
       const QPixmap shot = app.window().screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
       QApplication::exit(shot.save(output) ? 0 : 1);
     });

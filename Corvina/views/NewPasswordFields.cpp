@@ -9,6 +9,7 @@
 #include "model/Secret.h"
 
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -41,13 +42,21 @@ NewPasswordFields::NewPasswordFields(const AppModel& model, TextKey passwordKey,
       password_(maskedField(QStringLiteral("passwordField"))),
       confirmation_(maskedField(QStringLiteral("confirmationField"))),
       rule_(new TextLabel(TextStyle::caption, Tone::secondary)),
+      count_(new TextLabel(TextStyle::caption, Tone::secondary)),
       mismatch_(new TextLabel(TextStyle::caption, Tone::warning)) {
   kind_->setObjectName(QStringLiteral("kindPicker"));
   rule_->setObjectName(QStringLiteral("passwordRule"));
+  count_->setObjectName(QStringLiteral("passwordCount"));
   mismatch_->setObjectName(QStringLiteral("passwordMismatch"));
-  // The count is set in fixed-width digits, so the line does not shift while typing.
-  rule_->setTextFormat(Qt::RichText);
+  // Fixed-width digits, so the count does not shift while typing.
+  count_->setTextFormat(Qt::RichText);
+  count_->setWordWrap(false);
   mismatch_->hide();
+
+  auto* line = new QHBoxLayout;
+  line->setSpacing(12);
+  line->addWidget(rule_, 1);
+  line->addWidget(count_, 0, Qt::AlignTop);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +64,7 @@ NewPasswordFields::NewPasswordFields(const AppModel& model, TextKey passwordKey,
   layout->addWidget(new FormRow(model_, TextKey::passwordType, kind_));
   layout->addWidget(password_);
   layout->addWidget(confirmation_);
-  layout->addWidget(rule_);
+  layout->addLayout(line);
   layout->addWidget(mismatch_);
 
   connect(kind_, &PasswordKindPicker::kindChanged, this, [this] {
@@ -94,6 +103,7 @@ void NewPasswordFields::retranslate() {
   const QString confirmation = textOf(model_, TextKey::confirmPassword);
   confirmation_->setPlaceholderText(confirmation);
   confirmation_->setAccessibleName(confirmation);
+  rule_->setText(textOf(model_, ruleKey_));
   mismatch_->setText(textOf(model_, TextKey::passwordMismatch));
   render();
 }
@@ -101,10 +111,12 @@ void NewPasswordFields::retranslate() {
 void NewPasswordFields::render() {
   const QString password = password_->text();
   const QString digits = QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toHtmlEscaped();
-  rule_->setText(QStringLiteral("%1 <span style=\"font-family:'%2'\">%3</span> %4")
-                     .arg(textOf(model_, ruleKey_).toHtmlEscaped(), digits, QString::number(characterCount(password)),
-                          textOf(model_, TextKey::passwordLength).toHtmlEscaped()));
-  rule_->setTone(!password.isEmpty() && !accepts(kind(), password) ? Tone::warning : Tone::secondary);
+  count_->setText(QStringLiteral("<span style=\"font-family:'%1'\">%2</span> %3")
+                      .arg(digits, QString::number(characterCount(password)),
+                           textOf(model_, TextKey::passwordLength).toHtmlEscaped()));
+  const Tone tone = !password.isEmpty() && !accepts(kind(), password) ? Tone::warning : Tone::secondary;
+  rule_->setTone(tone);
+  count_->setTone(tone);
   const QString confirmation = confirmation_->text();
   mismatch_->setVisible(!confirmation.isEmpty() && confirmation != password);
 }

@@ -14,8 +14,8 @@ class PasswordKindPicker;
 class TextLabel;
 
 // Choosing a new password: the kind picker, the password and its confirmation (both masked),
-// the line with the rule and the character count, orange while the kind refuses the password,
-// and the mismatch line while the confirmation differs.
+// the line with the rule and, at its end, the character count, orange while the kind refuses the
+// password, and the mismatch line while the confirmation differs.
 class NewPasswordFields : public QWidget {
   Q_OBJECT
 
@@ -50,6 +50,7 @@ private:
   QLineEdit* password_;
   QLineEdit* confirmation_;
   TextLabel* rule_;
+  TextLabel* count_;
   TextLabel* mismatch_;
 };
 

@@ -65,7 +65,8 @@ VaultRow::VaultRow(AppModel& model, ContentView& view, lockcore::Vault vault, QW
   statusFont.setWeight(QFont::Medium);
   status_->setFont(statusFont);
   status_->setWordWrap(false);
-  unlockedHelp_->setMaximumWidth(190);
+  unlockedHelp_->setWordWrap(false);
+  unlockedHelp_->setAlignment(Qt::AlignRight);
 
   menuButton_->setAutoRaise(true);
   menuButton_->setFixedWidth(25);
@@ -85,13 +86,23 @@ VaultRow::VaultRow(AppModel& model, ContentView& view, lockcore::Vault vault, QW
   texts->addWidget(path_);
   texts->addWidget(status_);
 
+  // The reminder of an unlocked vault sits above its buttons, so the name and path keep their room.
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  for (QPushButton* button : {open_, unlock_, lock_, checkAgain_}) buttons->addWidget(button);
+  auto* actions = new QVBoxLayout;
+  actions->setSpacing(6);
+  actions->addStretch(1);
+  actions->addWidget(unlockedHelp_);
+  actions->addLayout(buttons);
+  actions->addStretch(1);
+
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 14, 10, 14);
   layout->setSpacing(14);
   layout->addWidget(tile_, 0, Qt::AlignVCenter);
   layout->addLayout(texts, 1);
-  layout->addWidget(unlockedHelp_, 0, Qt::AlignVCenter);
-  for (QPushButton* button : {open_, unlock_, lock_, checkAgain_}) layout->addWidget(button, 0, Qt::AlignVCenter);
+  layout->addLayout(actions);
   layout->addWidget(menuButton_, 0, Qt::AlignVCenter);
 
   connect(unlock_, &QPushButton::clicked, this, [this] { view_.showUnlock(vault_); });

@@ -109,30 +109,35 @@ TEST_F(VaultFormTest, TheCreateButtonFollowsItsEnablingRules) {
 TEST_F(VaultFormTest, ThePasswordLineCountsCharactersAndTurnsOrangeWhenTheKindRefusesThePassword) {
   VaultForm& form = openForm();
   const auto lineShows = [&](int count) {
-    const QString text = rule(form)->text();
-    return text.contains(QStringLiteral(">%1<").arg(count)) &&
-           text.contains(textOf(*model_, TextKey::passwordLength).toHtmlEscaped()) &&
-           text.contains(textOf(*model_, TextKey::passwordHelp).toHtmlEscaped());
+    const QString counted = child<TextLabel>(form, "passwordCount")->text();
+    return rule(form)->text() == textOf(*model_, TextKey::passwordHelp) &&
+           counted.contains(QStringLiteral(">%1<").arg(count)) &&
+           counted.endsWith(QLatin1Char(' ') + textOf(*model_, TextKey::passwordLength).toHtmlEscaped());
+  };
+  const auto lineTone = [&] {
+    const Tone tone = rule(form)->tone();
+    EXPECT_EQ(child<TextLabel>(form, "passwordCount")->tone(), tone) << "the count shares the line's colour";
+    return tone;
   };
   EXPECT_TRUE(lineShows(0));
-  EXPECT_EQ(rule(form)->tone(), Tone::secondary) << "an empty password";
+  EXPECT_EQ(lineTone(), Tone::secondary) << "an empty password";
 
   QTest::keyClicks(passwordField(form), QStringLiteral("abc"));
   EXPECT_TRUE(lineShows(3));
-  EXPECT_EQ(rule(form)->tone(), Tone::secondary);
+  EXPECT_EQ(lineTone(), Tone::secondary);
   QTest::keyClicks(passwordField(form), QStringLiteral("!"));
-  EXPECT_EQ(rule(form)->tone(), Tone::warning) << "a symbol for letters and digits";
+  EXPECT_EQ(lineTone(), Tone::warning) << "a symbol for letters and digits";
   child<PasswordKindPicker>(form, "kindPicker")->setKind(PasswordKind::alphanumericSymbols);
-  EXPECT_EQ(rule(form)->tone(), Tone::secondary) << "symbols allowed now";
+  EXPECT_EQ(lineTone(), Tone::secondary) << "symbols allowed now";
   QTest::keyClicks(passwordField(form), QString(27, QLatin1Char('x')));
   EXPECT_TRUE(lineShows(31));
-  EXPECT_EQ(rule(form)->tone(), Tone::warning) << "31 characters";
+  EXPECT_EQ(lineTone(), Tone::warning) << "31 characters";
 
   // A character outside ASCII counts once however it is encoded, and no kind takes it.
   passwordField(form)->clear();
   type(passwordField(form), QStringLiteral("é🔒"));
   EXPECT_TRUE(lineShows(2));
-  EXPECT_EQ(rule(form)->tone(), Tone::warning);
+  EXPECT_EQ(lineTone(), Tone::warning);
 }
 
 TEST_F(VaultFormTest, TheMismatchLineShowsOnlyForADifferentConfirmation) {
