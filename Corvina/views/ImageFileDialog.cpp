@@ -7,6 +7,14 @@
 #include <QFileInfo>
 
 namespace corvina {
+namespace {
+
+bool isBundle(const QString& path) {
+  const QFileInfo info(path);
+  return info.isDir() && info.fileName().endsWith(QLatin1String(".sparsebundle"), Qt::CaseInsensitive);
+}
+
+}  // namespace
 
 ImageFileDialog::ImageFileDialog(const AppModel& model, QWidget* parent) : QFileDialog(parent) {
   setObjectName(QStringLiteral("importPanel"));
@@ -21,11 +29,6 @@ ImageFileDialog::ImageFileDialog(const AppModel& model, QWidget* parent) : QFile
   setWindowTitle(prompt);
   connect(this, &QFileDialog::directoryEntered, this, &ImageFileDialog::bundleEntered);
   connect(this, &QFileDialog::fileSelected, this, &ImageFileDialog::imageChosen);
-}
-
-bool ImageFileDialog::isBundle(const QString& path) {
-  const QFileInfo info(path);
-  return info.isDir() && info.fileName().endsWith(QLatin1String(".sparsebundle"), Qt::CaseInsensitive);
 }
 
 void ImageFileDialog::accept() {

@@ -17,8 +17,6 @@ class ImageFileDialog : public QFileDialog {
 public:
   ImageFileDialog(const AppModel& model, QWidget* parent);
 
-  static bool isBundle(const QString& path);
-
 signals:
   // The person confirmed this image.
   void imageChosen(const QString& path);
