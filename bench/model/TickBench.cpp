@@ -194,6 +194,10 @@ void writeSettings(const fakes::TemporaryFolder& folder, const std::vector<std::
   std::ofstream(settings) << lockcore::encodeJson(toJson(preferences));
 }
 
+// Waits for the processes started so far to grow old enough for the steady state: the workspace
+// re-reads what identifies a process only while it is young.
+void settle() { std::this_thread::sleep_for(std::chrono::seconds(11)); }
+
 // The built tessary-diskimage, where FUSE lets it mount.
 std::optional<std::string> toolPath() {
   const char* bin = std::getenv("TESSARY_BIN_DIR");
@@ -249,6 +253,7 @@ std::optional<Figures> measureWithRealTool(int ticks) {
   if (!tool) return std::nullopt;
   fakes::TemporaryFolder folder;
   const RealVaults vaults(*tool, folder);
+  settle();  // the vaults' gocryptfs daemons are new processes
   fakes::FakePlatform platform;
   const std::string settings = folder / "data/settings.json";
   writeSettings(folder, vaults.images(), platform.catalog(), settings);
@@ -302,8 +307,7 @@ int main(int argc, char** argv) try {
   const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
   const SleepingChildren children(kProcesses);  // before any thread exists
   QCoreApplication application(argc, argv);
-  // The steady state: the workspace re-reads what identifies a process only while it is young.
-  std::this_thread::sleep_for(std::chrono::seconds(11));
+  settle();
 
   int processes = 0;
   const double bare = bareProcReadPerPass(ticks, processes);

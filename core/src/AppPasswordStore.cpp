@@ -2,7 +2,7 @@
 
 #include "LockCore/AtomicFile.h"
 #include "LockCore/PasswordError.h"
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "LockCore/AtomicFile.h"
 
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,7 +80,7 @@ public:
     if (::fchmod(fd_.get(), S_IRUSR | S_IWUSR) != 0) {
       throwError(errno, "cannot set the temporary file's mode");
     }
-    if (!fd_.close()) throwError(errno, "cannot close the temporary file");
+    if (const int error = fd_.close(); error != 0) throwError(error, "cannot close the temporary file");
   }
 
   void renameOver(const std::filesystem::path& target) {

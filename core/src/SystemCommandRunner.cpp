@@ -1,5 +1,7 @@
 #include "LockCore/SystemCommandRunner.h"
 
+#include "LockCore/UniqueFd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -21,37 +23,6 @@ namespace {
 void check(int result) {
   if (result != 0) throwErrno(result);
 }
-
-// One owned file descriptor; closes it when dropped.
-class UniqueFd {
-public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-  ~UniqueFd() { static_cast<void>(close()); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      static_cast<void>(close());
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const noexcept { return fd_; }
-
-  // 0 or the errno of close(2). Linux releases the descriptor even when close reports EINTR,
-  // so that case is success and the call is never repeated.
-  int close() noexcept {
-    if (fd_ < 0) return 0;
-    const int result = ::close(std::exchange(fd_, -1));
-    return result == 0 || errno == EINTR ? 0 : errno;
-  }
-
-private:
-  int fd_ = -1;
-};
 
 struct Pipe {
   UniqueFd readEnd;

@@ -47,26 +47,29 @@ ToolRun DiskImageTest::changePassword(const std::string& path, std::string_view 
 
 ToolRun DiskImageTest::isEncrypted(const std::string& path) { return runTool({"isencrypted", path, "-plist"}); }
 
-std::vector<ListedImage> DiskImageTest::listed() {
+std::vector<ListedImage> DiskImageTest::listed() const {
   const ToolRun run = runTool({"info", "-plist"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   const ParsedPlist plist(run.output);
   const plist_t images = child(plist.root(), "images");
   EXPECT_NE(images, nullptr) << run.output;
+  // Other tests and the person's own vaults may be attached at the same time: keep ours only.
+  const std::string ownRoot = sandbox().root().string() + "/";
   std::vector<ListedImage> result;
   for (std::uint32_t index = 0; child(images, index) != nullptr; ++index) {
     const plist_t image = child(images, index);
     const plist_t entities = child(image, "system-entities");
-    result.push_back({stringOf(child(image, "image-path")).value_or("?"),
-                      stringOf(child(child(entities, 0U), "dev-entry")).value_or("?"),
-                      stringOf(child(child(entities, 1U), "dev-entry")).value_or("?"),
-                      stringOf(child(child(entities, 1U), "mount-point")).value_or("?")});
+    ListedImage listedImage{stringOf(child(image, "image-path")).value_or("?"),
+                            stringOf(child(child(entities, 0U), "dev-entry")).value_or("?"),
+                            stringOf(child(child(entities, 1U), "dev-entry")).value_or("?"),
+                            stringOf(child(child(entities, 1U), "mount-point")).value_or("?")};
+    if (listedImage.imagePath.starts_with(ownRoot)) result.push_back(std::move(listedImage));
   }
   return result;
 }
 
-std::optional<ListedImage> DiskImageTest::listedImage(const std::string& path) {
+std::optional<ListedImage> DiskImageTest::listedImage(const std::string& path) const {
   const std::vector<ListedImage> images = listed();
   const auto found =
       std::find_if(images.begin(), images.end(), [&](const ListedImage& image) { return image.imagePath == path; });

@@ -54,10 +54,11 @@ protected:
   static ToolRun changePassword(const std::string& path, std::string_view current, std::string_view next);
   static ToolRun isEncrypted(const std::string& path);
 
-  // The listing, parsed; fails the test when the tool fails or the output is malformed.
-  static std::vector<ListedImage> listed();
+  // The images of this test's sandbox in the listing, parsed; fails the test when the tool fails
+  // or the output is malformed.
+  std::vector<ListedImage> listed() const;
   // The listed image at path, if any.
-  static std::optional<ListedImage> listedImage(const std::string& path);
+  std::optional<ListedImage> listedImage(const std::string& path) const;
 
 private:
   Sandbox sandbox_;

@@ -208,6 +208,7 @@ TEST_F(MonitoringTest, SleepWithTheSleepLockEndsSessionsLocksAndThenLetsSleepGoO
   EXPECT_TRUE(platform.sleepWatcher().held());  // until the lock has finished
   ASSERT_TRUE(fakes::spinUntil([&] { return !platform.sleepWatcher().held(); }));
   EXPECT_FALSE(unlocked());
+  EXPECT_EQ(platform.sleepWatcher().releaseCount(), 1);
 
   unlockVault();  // something was left open
   platform.sleepWatcher().announceWake();

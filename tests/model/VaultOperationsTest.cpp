@@ -91,11 +91,26 @@ TEST_F(VaultOperationsTest, FailuresBecomeTheOperationsOneKey) {
   EXPECT_FALSE(model.busy());
   EXPECT_EQ(model.state(vaults[0]), VaultState::locked);
 
+  // A tool that reports success without attaching anything.
+  model.clearAlert();
+  platform.tool().attachWithoutEffect();
+  EXPECT_FALSE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
+  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  platform.tool().attachWithoutEffect(false);
+
   ASSERT_TRUE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
   platform.tool().refuseDetach(vaults[0].path);
   EXPECT_FALSE(fakes::finish(model.lock(vaults[0])));
   EXPECT_EQ(model.alert(), TextKey::lockFailed);
   EXPECT_EQ(model.state(vaults[0]), VaultState::unlocked);
+
+  // A tool that cannot even start: every state is unknown, and locking fails.
+  model.clearAlert();
+  platform.tool().failToStart();
+  EXPECT_FALSE(fakes::finish(model.lock(vaults[0])));
+  EXPECT_EQ(model.alert(), TextKey::lockFailed);
+  EXPECT_EQ(model.state(vaults[0]), VaultState::unknown);
+  EXPECT_FALSE(model.busy());
 }
 
 TEST_F(VaultOperationsTest, ABusyModelRefusesSilently) {

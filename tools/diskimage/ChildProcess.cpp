@@ -46,8 +46,8 @@ void check(int error) {
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throwSystemError({"cannot create a pipe"}, errno);
-  UniqueFd readEnd(ends[0]);
-  UniqueFd writeEnd(ends[1]);
+  lockcore::UniqueFd readEnd(ends[0]);
+  lockcore::UniqueFd writeEnd(ends[1]);
 
   SpawnSetup setup;
   // The tool ignores SIGPIPE; its children get the default back, and start with no signal blocked.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -38,7 +38,7 @@ public:
 
 private:
   pid_t pid_ = -1;
-  UniqueFd input_;
+  lockcore::UniqueFd input_;
 };
 
 }  // namespace diskimage

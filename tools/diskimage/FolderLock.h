@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 
 #include <filesystem>
 
@@ -15,7 +15,7 @@ public:
   explicit FolderLock(const std::filesystem::path& folder);
 
 private:
-  UniqueFd fd_;
+  lockcore::UniqueFd fd_;
 };
 
 }  // namespace diskimage

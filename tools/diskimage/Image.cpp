@@ -3,7 +3,7 @@
 #include "Gocryptfs.h"
 #include "PropertyList.h"
 #include "ToolError.h"
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 #include "Utf8.h"
 
 #include <fcntl.h>
@@ -46,12 +46,12 @@ void makeOwnerOnly(const std::filesystem::path& folder) {
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const lockcore::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd || ::fsync(fd.get()) != 0) throwSystemError({"cannot save ", quotedPath(folder)}, errno);
 }
 
 void writeNewFile(const std::filesystem::path& file, std::string_view contents) {
-  const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  const lockcore::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) throwSystemError({"cannot create ", quotedPath(file)}, errno);
   while (!contents.empty()) {
     const ssize_t written = ::write(fd.get(), contents.data(), contents.size());

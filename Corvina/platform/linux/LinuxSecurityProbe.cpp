@@ -5,7 +5,7 @@
 #include "MountInfo.h"
 #include "ReadAll.h"
 #include "SecureBoot.h"
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +29,7 @@ std::filesystem::path defaultHome() {
 }
 
 std::optional<std::string> readPath(const std::filesystem::path& path) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const lockcore::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   return readAll(fd.get());
 }

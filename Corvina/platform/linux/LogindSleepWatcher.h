@@ -2,7 +2,7 @@
 
 #include "platform/SleepWatcher.h"
 
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -30,11 +30,11 @@ private slots:
   void prepareForSleep(bool start);
 
 private:
-  void inhibitorArrived(UniqueFd fd);
+  void inhibitorArrived(lockcore::UniqueFd fd);
 
   QDBusConnection bus_;
   QString reason_;
-  UniqueFd inhibitor_;
+  lockcore::UniqueFd inhibitor_;
   bool wanted_ = false;     // between holdSleep() and releaseSleep()
   bool requested_ = false;  // an Inhibit call is on its way
 };

@@ -56,7 +56,7 @@ std::optional<uid_t> ProcFs::owner(pid_t pid) const {
 std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
   // The kernel writes the line in one piece, so one read into a buffer larger than any line is
   // the whole file. This read runs for every process at every listing.
-  const UniqueFd fd(::openat(root_.get(), entryPath(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC));
+  const lockcore::UniqueFd fd(::openat(root_.get(), entryPath(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   std::array<char, 1024> buffer{};
   ssize_t count = 0;
@@ -68,7 +68,7 @@ std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
 }
 
 std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const {
-  const UniqueFd fd(::openat(root_.get(), entryPath(pid, file).c_str(), O_RDONLY | O_CLOEXEC));
+  const lockcore::UniqueFd fd(::openat(root_.get(), entryPath(pid, file).c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   return readAll(fd.get());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProcStat.h"
-#include "UniqueFd.h"
+#include "LockCore/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -40,7 +40,7 @@ public:
   static std::uint64_t ticksSinceBoot();
 
 private:
-  UniqueFd root_;
+  lockcore::UniqueFd root_;
 };
 
 }  // namespace corvina

@@ -23,7 +23,6 @@ public:
 
   std::size_t pendingSleeps() const noexcept { return sleepers_.size(); }
   std::vector<std::chrono::milliseconds> repeatingIntervals() const;
-  std::chrono::milliseconds now() const noexcept { return now_; }
 
 private:
   struct Sleeper {

@@ -28,11 +28,12 @@ public:
   int get() const noexcept { return fd_; }
   explicit operator bool() const noexcept { return fd_ >= 0; }
 
-  // Closes now and tells whether close succeeded: for a written file a failed close can mean
-  // the data never reached the disk. Linux releases the descriptor even when close reports
-  // EINTR, so that counts as success and the call is never repeated.
-  bool close() noexcept {
-    return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0 || errno == EINTR;
+  // Closes now; 0 or the errno of close(2). For a written file a failed close can mean the data
+  // never reached the disk. Linux releases the descriptor even when close reports EINTR, so
+  // that counts as success and the call is never repeated.
+  int close() noexcept {
+    if (fd_ < 0) return 0;
+    return ::close(std::exchange(fd_, -1)) == 0 || errno == EINTR ? 0 : errno;
   }
 
   void reset() noexcept {
