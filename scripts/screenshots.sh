@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window with sample data in all four languages, light and dark, on a desktop
 # of its own (Xvfb, openbox), into screenshots/*.png, for looking at layouts. Not a test.
-#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent vault-form unlock-form editor-vault
+#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent apps chooser settings
+#                               settings-locking settings-security vault-form unlock-form editor-vault
 #                               editor-app (default: all)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,16 +15,22 @@ if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
 fi
 
 scenes=("$@")
-((${#scenes[@]})) || scenes=(overview vaults lock consent vault-form unlock-form editor-vault editor-app)
+((${#scenes[@]})) || scenes=(overview vaults lock consent apps chooser settings settings-locking settings-security
+                             vault-form unlock-form editor-vault editor-app)
 out="$root/screenshots"
 mkdir -p "$out"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
+# The system's icon themes, but only the sample applications: the chooser lists no program of
+# this machine.
+mkdir -p "$home/system"
+ln -s /usr/share/icons "$home/system/icons"
 for scene in "${scenes[@]}"; do
   for language in ja zh-Hant zh-Hans ko; do
     for appearance in light dark; do
       file="$out/$scene-$language-$appearance.png"
-      HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" QT_QPA_PLATFORM=xcb \
+      HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_DATA_DIRS="$home/system" \
+        QT_QPA_PLATFORM=xcb \
         "$build/bin/tessary-screenshots" "$language" "$appearance" "$scene" "$file"
       echo "$file"
     done

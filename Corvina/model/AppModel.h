@@ -137,6 +137,10 @@ public:
 
   // --- Security inspection -----------------------------------------------------------------
   QCoro::Task<> inspectSecurity();
+  // Whether the desktop has security settings of its own to open, and opening them without
+  // waiting; nothing is reported when they do not open.
+  bool canOpenSecuritySettings() const;
+  void openSecuritySettings();
 
 signals:
   void preferencesChanged();

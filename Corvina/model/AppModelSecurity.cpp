@@ -35,4 +35,12 @@ QCoro::Task<> AppModel::inspectSecurity() {
   setCheckingSecurity(false);
 }
 
+bool AppModel::canOpenSecuritySettings() const {
+  return platform_.securitySettings && platform_.securitySettings->available();
+}
+
+void AppModel::openSecuritySettings() {
+  if (canOpenSecuritySettings()) platform_.securitySettings->open();
+}
+
 }  // namespace corvina

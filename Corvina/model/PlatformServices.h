@@ -4,6 +4,7 @@
 #include "platform/FileViewer.h"
 #include "platform/IdleClock.h"
 #include "platform/SecurityProbe.h"
+#include "platform/SecuritySettings.h"
 #include "platform/SleepWatcher.h"
 #include "platform/TimerSource.h"
 #include "platform/Workspace.h"
@@ -27,6 +28,7 @@ struct PlatformServices {
   std::unique_ptr<FileViewer> fileViewer;
   std::unique_ptr<TimerSource> timers;
   std::unique_ptr<SecurityProbe> securityProbe;
+  std::unique_ptr<SecuritySettings> securitySettings;  // none: the desktop has none to open
 };
 
 }  // namespace corvina

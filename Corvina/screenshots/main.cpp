@@ -3,7 +3,9 @@
 // scripts/screenshots.sh on a desktop of its own; it is not installed.
 //
 //   tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png
-//   scenes: overview vaults lock consent vault-form unlock-form editor-vault editor-app
+//   SCENE: overview|vaults|lock|consent|apps|chooser|settings|settings-locking|settings-security|
+//          vault-form|unlock-form|editor-vault|editor-app
+#include "AppScenes.h"
 #include "CorvinaApp.h"
 #include "SampleDiskImageTool.h"
 #include "VaultScenes.h"
@@ -25,6 +27,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -62,7 +65,8 @@ QPalette darkPalette() {
 // Sample settings: a few vaults and restricted applications. The first vault's image exists
 // (locked), the second is listed as attached by the sample tool (unlocked), the third has none
 // (missing).
-void writeSampleSettings(const std::filesystem::path& settings, const QString& language) {
+void writeSampleSettings(const std::filesystem::path& settings, const QString& language,
+                         const QList<RestrictedApp>& apps) {
   Preferences preferences;
   preferences.language = language;
   for (const char* name : {"Family Photos", "Tax Returns 2024", "Research Notes"}) {
@@ -71,8 +75,7 @@ void writeSampleSettings(const std::filesystem::path& settings, const QString& l
                               lockcore::PasswordKind::alphanumeric));
   }
   std::filesystem::create_directory(preferences.vaults.front().path);
-  preferences.apps.append(RestrictedApp{QStringLiteral("org.example.Chat.desktop"), QStringLiteral("Chat"),
-                                        QStringLiteral("/usr/share/applications/org.example.Chat.desktop")});
+  preferences.apps = apps;
   lockcore::createPrivateDirectories(settings.parent_path());
   lockcore::writeFileAtomically(settings, lockcore::encodeJson(toJson(preferences)));
 }
@@ -83,7 +86,10 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 5) {
-    std::fputs("usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png\n", stderr);
+    std::fputs("usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png\n"
+               "  SCENE: overview|vaults|lock|consent|apps|chooser|settings|settings-locking|settings-security|\n"
+               "         vault-form|unlock-form|editor-vault|editor-app\n",
+               stderr);
     return 2;
   }
   const QString language = arguments[1];
@@ -96,8 +102,11 @@ int main(int argc, char* argv[]) {
 
   QTemporaryDir storage;
   const std::filesystem::path settings = std::filesystem::path(storage.path().toStdString()) / "settings.json";
-  writeSampleSettings(settings, language);
-  if (scene == QLatin1String("lock")) {
+  const QList<RestrictedApp> apps = screenshots::installSampleApplications();
+  writeSampleSettings(settings, language, apps);
+  // The apps page shows use sessions, which need the app password.
+  const bool playsApps = scene == QLatin1String("apps");
+  if (scene == QLatin1String("lock") || playsApps) {
     lockcore::AppPasswordStore(settings.parent_path() / "app-password.json").set("", "2468", lockcore::PasswordKind::digits);
   }
 
@@ -111,14 +120,30 @@ int main(int argc, char* argv[]) {
   ContentView& view = *app.window().contentView();
   if (scene == QLatin1String("vaults")) view.select(Page::vaults);
   if (scene == QLatin1String("consent")) view.offerApp(app.model().preferences().apps.front());
+  if (scene == QLatin1String("chooser")) screenshots::showChooser(view);
+  bool played = !playsApps;
+  if (playsApps) {
+    view.select(Page::apps);
+    QCoro::connect(screenshots::playApplications(app.model(), apps, QStringLiteral("2468")), &app,
+                   [&played] { played = true; });
+  }
+  // The settings page in three parts, the later two scrolled, so that every section is seen.
+  if (scene == QLatin1String("settings")) view.select(Page::settings);
+  const std::map<QString, lockcore::TextKey> settingsScenes{
+      {QStringLiteral("settings-locking"), lockcore::TextKey::language},
+      {QStringLiteral("settings-security"), lockcore::TextKey::security}};
+  const auto settingsScene = settingsScenes.find(scene);
+  // The security rows with this computer's verdicts.
+  if (scene == QLatin1String("settings-security")) app.model().inspectSecurity();
   if (isVaultSheetScene(scene)) presentVaultSheet(scene, view, app.model());
 
   // Once the first attachment refresh is in and the window has settled, capture the screen
   // where the window and any sheet over it are.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!app.model().attachments() || app.model().busy()) return;
+    if (!app.model().attachments() || app.model().busy() || !played || app.model().checkingSecurity()) return;
     poll.stop();
+    if (settingsScene != settingsScenes.end()) screenshots::scrollToSection(view, settingsScene->second);
     QTimer::singleShot(600, [&] {
       // The window, and any sheet that reaches beyond it.
       QRect frame = app.window().frameGeometry();

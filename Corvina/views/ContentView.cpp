@@ -2,12 +2,14 @@
 
 #include "views/AppAuthenticationForm.h"
 #include "views/AppConsentSheet.h"
+#include "views/AppsPage.h"
 #include "views/LockScreen.h"
 #include "views/Notice.h"
 #include "views/OverviewPage.h"
 #include "views/PageHeader.h"
 #include "views/SearchBar.h"
 #include "views/SearchFilters.h"
+#include "views/SettingsPage.h"
 #include "views/Sheet.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
@@ -88,8 +90,8 @@ QWidget* ContentView::buildDetail() {
   overview_ = new OverviewPage(model_, *this);
   pages_[static_cast<std::size_t>(Page::overview)] = overview_;
   pages_[static_cast<std::size_t>(Page::vaults)] = new VaultsPage(model_, *this);
-  // The apps and settings pages are placed here as their classes are built.
-  for (const Page page : {Page::apps, Page::settings}) pages_[static_cast<std::size_t>(page)] = new QWidget;
+  pages_[static_cast<std::size_t>(Page::apps)] = new AppsPage(model_, *this);
+  pages_[static_cast<std::size_t>(Page::settings)] = new SettingsPage(model_, *this);
 
   auto* column = new QWidget;
   column->setMaximumWidth(1080);

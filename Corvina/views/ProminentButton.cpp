@@ -1,7 +1,6 @@
 #include "views/ProminentButton.h"
 
 #include "views/Theme.h"
-#include "views/Tone.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -19,7 +18,7 @@ void ProminentButton::applyColours() {
   applying_ = true;
   const QPalette base = QApplication::palette(this);
   const QColor accent = Theme::accent(base);
-  const QColor label = toneColor(Tone::onAccent, base);
+  const QColor label = Theme::onAccent(base);
   QPalette palette = this->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Button, accent);

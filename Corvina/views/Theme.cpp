@@ -10,6 +10,10 @@ QColor Theme::accent(const QPalette& palette) {
   return isDark(palette) ? QColor::fromRgbF(0.45f, 0.80f, 0.68f) : QColor::fromRgbF(0.12f, 0.39f, 0.34f);
 }
 
+QColor Theme::onAccent(const QPalette& palette) {
+  return isDark(palette) ? QColor(12, 28, 24) : QColor(Qt::white);
+}
+
 QColor Theme::panelColor(const QPalette& palette) {
   return isDark(palette) ? QColor::fromRgbF(0.17f, 0.17f, 0.17f) : QColor::fromRgbF(1.0f, 1.0f, 1.0f);
 }

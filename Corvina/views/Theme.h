@@ -19,6 +19,8 @@ public:
 
   // Tints icons, links, metric values and notices that are not warnings.
   static QColor accent(const QPalette& palette);
+  // Labels on the accent: light on the dark accent of light mode, dark on the light one of dark mode.
+  static QColor onAccent(const QPalette& palette);
   // Fills cards, tiles and the search bar.
   static QColor panelColor(const QPalette& palette);
   // Tints warnings.

@@ -12,8 +12,7 @@ QColor toneColor(Tone tone, const QPalette& palette) {
   case Tone::accent: return Theme::accent(palette);
   case Tone::warning: return Theme::warning(palette);
   case Tone::error: return Theme::error(palette);
-  // Light on the dark accent of light mode, dark on the light accent of dark mode.
-  case Tone::onAccent: return Theme::isDark(palette) ? QColor(12, 28, 24) : QColor(Qt::white);
+  case Tone::onAccent: return Theme::onAccent(palette);
   }
   return palette.color(QPalette::WindowText);
 }

@@ -1,6 +1,7 @@
 #include "LinuxPlatform.h"
 
 #include "DesktopApplicationCatalog.h"
+#include "DesktopSecuritySettings.h"
 #include "FileManagerViewer.h"
 #include "LinuxSecurityProbe.h"
 #include "LinuxWorkspace.h"
@@ -59,6 +60,7 @@ PlatformServices makeLinuxPlatformServices() {
   services.fileViewer = std::make_unique<FileManagerViewer>(QDBusConnection::sessionBus());
   services.timers = std::make_unique<QtTimerSource>();
   services.securityProbe = std::make_unique<LinuxSecurityProbe>(std::move(runner));
+  services.securitySettings = std::make_unique<DesktopSecuritySettings>();
   return services;
 }
 

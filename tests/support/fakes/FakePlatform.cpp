@@ -13,12 +13,14 @@ FakePlatform::FakePlatform(std::string mountRoot)
       ownedFileViewer_(std::make_unique<FakeFileViewer>()),
       ownedTimers_(std::make_unique<FakeTimerSource>()),
       securityProbe_(std::make_shared<FakeSecurityProbe>()),
+      ownedSecuritySettings_(std::make_unique<FakeSecuritySettings>()),
       workspace_(ownedWorkspace_.get()),
       catalog_(ownedCatalog_.get()),
       idleClock_(ownedIdleClock_.get()),
       sleepWatcher_(ownedSleepWatcher_.get()),
       fileViewer_(ownedFileViewer_.get()),
-      timers_(ownedTimers_.get()) {
+      timers_(ownedTimers_.get()),
+      securitySettings_(ownedSecuritySettings_.get()) {
   ensureCoreApplication();
 }
 
@@ -39,6 +41,7 @@ PlatformServices FakePlatform::services() {
       .fileViewer = std::move(ownedFileViewer_),
       .timers = std::move(ownedTimers_),
       .securityProbe = std::make_unique<SharedProbe>(securityProbe_),
+      .securitySettings = std::move(ownedSecuritySettings_),
   };
 }
 

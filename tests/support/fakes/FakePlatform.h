@@ -5,6 +5,7 @@
 #include "fakes/FakeFileViewer.h"
 #include "fakes/FakeIdleClock.h"
 #include "fakes/FakeSecurityProbe.h"
+#include "fakes/FakeSecuritySettings.h"
 #include "fakes/FakeSleepWatcher.h"
 #include "fakes/FakeTimerSource.h"
 #include "fakes/FakeWorkspace.h"
@@ -35,6 +36,7 @@ public:
   FakeFileViewer& fileViewer() const noexcept { return *fileViewer_; }
   FakeTimerSource& timers() const noexcept { return *timers_; }
   FakeSecurityProbe& securityProbe() const noexcept { return *securityProbe_; }
+  FakeSecuritySettings& securitySettings() const noexcept { return *securitySettings_; }
 
   // Opens every gate of the tool and the probe, so no worker stays blocked.
   void releaseAll();
@@ -48,12 +50,14 @@ private:
   std::unique_ptr<FakeFileViewer> ownedFileViewer_;
   std::unique_ptr<FakeTimerSource> ownedTimers_;
   std::shared_ptr<FakeSecurityProbe> securityProbe_;
+  std::unique_ptr<FakeSecuritySettings> ownedSecuritySettings_;
   FakeWorkspace* workspace_;
   FakeApplicationCatalog* catalog_;
   FakeIdleClock* idleClock_;
   FakeSleepWatcher* sleepWatcher_;
   FakeFileViewer* fileViewer_;
   FakeTimerSource* timers_;
+  FakeSecuritySettings* securitySettings_;
 };
 
 }  // namespace corvina::fakes

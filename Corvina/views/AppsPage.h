@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace corvina {
+
+class AppModel;
+class AppRow;
+class ApplicationChooser;
+class ContentView;
+class EmptyState;
+class TextLabel;
+
+// The restricted applications: the introduction and its warning, the button that adds an
+// application through the chooser and the consent sheet, and one row per application that
+// matches the apps search (or the empty state when none does).
+class AppsPage : public QWidget {
+  Q_OBJECT
+
+public:
+  AppsPage(AppModel& model, ContentView& view, QWidget* parent = nullptr);
+
+  QPushButton* addButton() const noexcept { return add_; }
+  EmptyState* emptyState() const noexcept { return empty_; }
+  // The rows shown, in list order.
+  QList<AppRow*> rows() const;
+  // The chooser while it is open.
+  ApplicationChooser* chooser() const;
+
+  // Opens the chooser; an application chosen there that the model accepts is offered in the
+  // consent sheet, one it refuses leaves the model's alert.
+  void pickApp();
+
+private:
+  void retranslate();
+  void renderList();
+  void renderActions();
+  void chosen(const QString& desktopFilePath);
+
+  AppModel& model_;
+  ContentView& view_;
+  TextLabel* intro_;
+  QPushButton* add_;
+  EmptyState* empty_;
+  QVBoxLayout* list_;
+  QList<AppRow*> rows_;
+  QPointer<ApplicationChooser> chooser_;
+};
+
+}  // namespace corvina
