@@ -2,7 +2,8 @@
 # Renders the main window with sample data in all four languages, light and dark, on a desktop
 # of its own (Xvfb, openbox), into screenshots/*.png, for looking at layouts. Not a test.
 #   screenshots.sh [SCENE...]   scenes: overview vaults lock consent alert apps chooser settings
-#                               settings-locking settings-security (default: all)
+#                               settings-locking settings-security vault-form unlock-form editor-vault
+#                               editor-app (default: all)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
@@ -14,7 +15,8 @@ if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
 fi
 
 scenes=("$@")
-((${#scenes[@]})) || scenes=(overview vaults lock consent alert apps chooser settings settings-locking settings-security)
+((${#scenes[@]})) || scenes=(overview vaults lock consent alert apps chooser settings settings-locking settings-security
+                             vault-form unlock-form editor-vault editor-app)
 out="$root/screenshots"
 mkdir -p "$out"
 home=$(mktemp -d)

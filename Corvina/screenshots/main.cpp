@@ -3,9 +3,12 @@
 // scripts/screenshots.sh on a desktop of its own; it is not installed.
 //
 //   tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png
-//   SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security
+//   SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security|
+//          vault-form|unlock-form|editor-vault|editor-app
 #include "AppScenes.h"
 #include "CorvinaApp.h"
+#include "SampleDiskImageTool.h"
+#include "VaultScenes.h"
 
 #include "platform/linux/LinuxPlatform.h"
 #include "views/ContentView.h"
@@ -59,7 +62,9 @@ QPalette darkPalette() {
   return palette;
 }
 
-// Sample settings: a few vaults (their images need not exist) and restricted applications.
+// Sample settings: a few vaults and restricted applications. The first vault's image exists
+// (locked), the second is listed as attached by the sample tool (unlocked), the third has none
+// (missing).
 void writeSampleSettings(const std::filesystem::path& settings, const QString& language,
                          const QList<RestrictedApp>& apps) {
   Preferences preferences;
@@ -69,6 +74,7 @@ void writeSampleSettings(const std::filesystem::path& settings, const QString& l
         lockcore::Vault::make(name, (settings.parent_path() / (std::string(".Tessary-") + name + ".sparsebundle")).string(),
                               lockcore::PasswordKind::alphanumeric));
   }
+  std::filesystem::create_directory(preferences.vaults.front().path);
   preferences.apps = apps;
   lockcore::createPrivateDirectories(settings.parent_path());
   lockcore::writeFileAtomically(settings, lockcore::encodeJson(toJson(preferences)));
@@ -81,7 +87,8 @@ int main(int argc, char* argv[]) {
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 5) {
     std::fputs("usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png\n"
-               "  SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security\n",
+               "  SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security|\n"
+               "         vault-form|unlock-form|editor-vault|editor-app\n",
                stderr);
     return 2;
   }
@@ -103,7 +110,11 @@ int main(int argc, char* argv[]) {
     lockcore::AppPasswordStore(settings.parent_path() / "app-password.json").set("", "2468", lockcore::PasswordKind::digits);
   }
 
-  CorvinaApp app(makeLinuxPlatformServices(), settings);
+  PlatformServices services = makeLinuxPlatformServices();
+  services.runner = std::make_shared<SampleDiskImageTool>(
+      (settings.parent_path() / ".Tessary-Tax Returns 2024.sparsebundle").string(),
+      QDir::home().filePath(QStringLiteral("Vaults/Tax Returns 2024")).toStdString());
+  CorvinaApp app(std::move(services), settings);
   app.start();
   app.window().move(40, 20);
   ContentView& view = *app.window().contentView();
@@ -124,6 +135,7 @@ int main(int argc, char* argv[]) {
   const auto settingsScene = settingsScenes.find(scene);
   // The security rows with this computer's verdicts.
   if (scene == QLatin1String("settings-security")) app.model().inspectSecurity();
+  if (isVaultSheetScene(scene)) presentVaultSheet(scene, view, app.model());
 
   // Once the first attachment refresh is in and the window has settled, capture the screen
   // where the window and any sheet over it are.
@@ -133,7 +145,12 @@ int main(int argc, char* argv[]) {
     poll.stop();
     if (settingsScene != settingsScenes.end()) screenshots::scrollToSection(view, settingsScene->second);
     QTimer::singleShot(600, [&] {
-      const QRect frame = app.window().frameGeometry();
+      // The window, and any sheet that reaches beyond it.
+      QRect frame = app.window().frameGeometry();
+      for (const QWidget* shown : QApplication::topLevelWidgets()) {
+        if (shown->isVisible()) frame |= shown->frameGeometry();
+      }
+      frame &= app.window().screen()->geometry();
       const QPixmap shot = app.window().screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
       QApplication::exit(shot.save(output) ? 0 : 1);
     });

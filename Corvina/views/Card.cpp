@@ -18,14 +18,20 @@ void Card::setFill(Fill fill) {
   update();
 }
 
+void Card::setTintOpacity(float opacity) {
+  tintOpacity_ = opacity;
+  update();
+}
+
 void Card::paintEvent(QPaintEvent*) {
   const QPalette palette = QApplication::palette(this);
   QColor color;
   switch (fill_) {
   case Fill::panel: color = Theme::panelColor(palette); break;
-  case Fill::accentTint: color = Theme::accent(palette); color.setAlphaF(0.12f); break;
-  case Fill::warningTint: color = Theme::warning(palette); color.setAlphaF(0.12f); break;
+  case Fill::accentTint: color = Theme::accent(palette); break;
+  case Fill::warningTint: color = Theme::warning(palette); break;
   }
+  if (fill_ != Fill::panel) color.setAlphaF(tintOpacity_);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;

@@ -18,6 +18,8 @@ public:
 
   void setFill(Fill fill);
   Fill fill() const noexcept { return fill_; }
+  // How strongly a tint fill shows its colour; 12 % unless set.
+  void setTintOpacity(float opacity);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,6 +27,7 @@ protected:
 private:
   Fill fill_;
   int radius_;
+  float tintOpacity_ = 0.12f;
 };
 
 }  // namespace corvina

@@ -13,6 +13,7 @@
 #include "views/Sheet.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
+#include "views/VaultsPage.h"
 
 #include "model/AppModel.h"
 
@@ -88,8 +89,7 @@ QWidget* ContentView::buildDetail() {
 
   overview_ = new OverviewPage(model_, *this);
   pages_[static_cast<std::size_t>(Page::overview)] = overview_;
-  // The vaults page is placed here as its class is built.
-  pages_[static_cast<std::size_t>(Page::vaults)] = new QWidget;
+  pages_[static_cast<std::size_t>(Page::vaults)] = new VaultsPage(model_, *this);
   pages_[static_cast<std::size_t>(Page::apps)] = new AppsPage(model_, *this);
   pages_[static_cast<std::size_t>(Page::settings)] = new SettingsPage(model_, *this);
 

@@ -1,10 +1,21 @@
 #include "views/SheetFactory.h"
 
+#include "views/PasswordEditor.h"
+#include "views/UnlockForm.h"
+#include "views/VaultForm.h"
+
 namespace corvina {
 
 SheetFactory standardSheets() {
-  // The vault form, the unlock form and the password editor are added here as they are built.
-  return {};
+  return {
+      .vaultForm = [](AppModel& model, QWidget* parent) -> Sheet* { return new VaultForm(model, parent); },
+      .unlockForm = [](AppModel& model, const lockcore::Vault& vault, QWidget* parent) -> Sheet* {
+        return new UnlockForm(model, vault, parent);
+      },
+      .passwordEditor = [](AppModel& model, const PasswordTarget& target, QWidget* parent) -> Sheet* {
+        return new PasswordEditor(model, target, parent);
+      },
+  };
 }
 
 }  // namespace corvina

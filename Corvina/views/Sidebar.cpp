@@ -102,7 +102,7 @@ Sidebar::Sidebar(const AppModel& model, QWidget* parent)
   auto* aes = new TextLabel(TextStyle::callout);
   aes->setText(QStringLiteral("AES-256"));
   aes->setFont([] {
-    QFont font = TextLabel::styleFont(TextStyle::callout);
+    QFont font = TextLabel::font(TextStyle::callout);
     font.setWeight(QFont::DemiBold);
     return font;
   }());

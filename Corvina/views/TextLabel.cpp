@@ -28,7 +28,7 @@ StyleMetrics metrics(TextStyle style) {
 
 }  // namespace
 
-QFont TextLabel::styleFont(TextStyle style) {
+QFont TextLabel::font(TextStyle style) {
   const StyleMetrics styleMetrics = metrics(style);
   // A fresh font sets only size and weight, so the family still follows the application font.
   const QFont base = QApplication::font();
@@ -45,7 +45,7 @@ QFont TextLabel::styleFont(TextStyle style) {
 TextLabel::TextLabel(TextStyle style, Tone tone, QWidget* parent) : QLabel(parent), tone_(tone) {
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
-  setFont(styleFont(style));
+  setFont(font(style));
   applyTone();
 }
 

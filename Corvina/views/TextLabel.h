@@ -23,7 +23,8 @@ public:
   Tone tone() const noexcept { return tone_; }
 
   // The font of a style, leaving the family to the application font.
-  static QFont styleFont(TextStyle style);
+  static QFont font(TextStyle style);
+  using QLabel::font;
 
 protected:
   void changeEvent(QEvent* event) override;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "LockCore/CommandRunning.h"
+
+#include <string>
+
+namespace corvina {
+
+// Stands in for the disk-image tool in screenshots: one sample image is listed as attached, so the
+// vaults page shows a vault of each state without mounting anything. Every other verb fails.
+class SampleDiskImageTool final : public lockcore::CommandRunning {
+public:
+  SampleDiskImageTool(std::string attachedImage, std::string mountPoint);
+
+  lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
+                              std::optional<std::span<const std::uint8_t>> input) override;
+
+private:
+  std::string attachedImage_;
+  std::string mountPoint_;
+};
+
+}  // namespace corvina
