@@ -187,8 +187,10 @@ TEST_F(VaultWindowEndToEndTest, AVaultIsCreatedUnlockedOpenedLockedRekeyedAndDel
   EXPECT_TRUE(sandbox_.mounts().empty());
   EXPECT_FALSE(fs::exists(mountPoint));
 
-  // Change its password in the editor, which knows its kind.
-  view_->editPassword(PasswordTarget::vault(vault));
+  // Change its password in the editor, opened from the settings page; it knows the vault's kind.
+  view_->select(Page::settings);
+  fakes::drainEvents();  // laid out, as a person sees it before clicking
+  QTest::mouseClick(child<QPushButton>(*view_->page(Page::settings), "changeVaultPasswordButton"), Qt::LeftButton);
   PasswordEditor* editor = openSheet<PasswordEditor>();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(child<PasswordKindPicker>(*editor, "kindPicker")->kind(), lockcore::PasswordKind::digits);
@@ -198,6 +200,8 @@ TEST_F(VaultWindowEndToEndTest, AVaultIsCreatedUnlockedOpenedLockedRekeyedAndDel
   QTest::mouseClick(editor->confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(editor->isWorking());
   ASSERT_TRUE(waitFor([this] { return !openSheet<PasswordEditor>() && !model_->busy(); }));
+  view_->select(Page::vaults);
+  fakes::drainEvents();
 
   // The old password no longer opens it; the new one does, and the file is still there.
   unlock(QStringLiteral("4321"));
