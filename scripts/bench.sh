@@ -3,7 +3,7 @@
 #   bench.sh [NAME...]   run only the named benchmarks (see bench/*/)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/setup.sh" tests
+"$root/scripts/setup.sh" bench
 shopt -s nullglob
 for bench in "$root"/build/bench/*; do
   [[ -x "$bench" && -f "$bench" ]] || continue

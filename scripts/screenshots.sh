@@ -8,8 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
-  "$root/scripts/setup.sh" tests >/dev/null
-  cmake --build "$build" --target tessary-screenshots tessary-diskimage >/dev/null
+  "$root/scripts/setup.sh" tests tessary-screenshots tessary-diskimage
   export TESSARY_SCREENSHOTS_INNER=1
   exec "$root/tests/support/with-desktop.sh" --no-tray "$0" "$@"
 fi

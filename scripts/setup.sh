@@ -3,9 +3,13 @@
 # packages that are missing (through sudo when not root).
 #   setup.sh app      what running Tessary needs; builds the program
 #   setup.sh tests    also what the tests need; builds everything
+#   setup.sh bench    also what the benchmarks compare against; builds everything
+#   setup.sh PURPOSE TARGET...   as above, but builds only the named targets
 set -euo pipefail
 
 purpose=${1:-app}
+shift || true
+targets=("$@")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
@@ -19,10 +23,15 @@ runtime_packages=(
   gocryptfs fuse3 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-noto-cjk
   adwaita-icon-theme hicolor-icon-theme dbus
 )
-test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi sirikali)
+test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi)
+# The window benchmark compares Tessary with another Qt front end for encrypted folders.
+bench_packages=(sirikali)
 
 packages=("${build_packages[@]}" "${runtime_packages[@]}")
-if [[ "$purpose" == tests ]]; then packages+=("${test_packages[@]}"); fi
+case "$purpose" in
+  tests) packages+=("${test_packages[@]}") ;;
+  bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 sudo_cmd=()
 if [[ $EUID -ne 0 ]]; then sudo_cmd=(sudo); fi
@@ -45,8 +54,10 @@ if [[ -c /dev/fuse && "$(stat -c %a /dev/fuse)" == 600 ]]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_WERROR=ON >/dev/null
-if [[ "$purpose" == tests ]]; then
-  cmake --build "$build"
-else
+if ((${#targets[@]})); then
+  cmake --build "$build" --target "${targets[@]}"
+elif [[ "$purpose" == app ]]; then
   cmake --build "$build" --target tessary tessary-diskimage
+else
+  cmake --build "$build"
 fi

@@ -128,9 +128,14 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   // Return lands on Cancel: nothing is deleted by accident.
   QTest::keyClick(deletion, Qt::Key_Return);
   EXPECT_FALSE(view.deleting());
+  fakes::drainEvents();
 
   view.confirmRemoval(vault);
-  QTest::keyClick(view.confirmationBox(), Qt::Key_Escape);
+  EXPECT_EQ(view.removing(), vault);
+  QMessageBox* removal = view.confirmationBox();
+  ASSERT_NE(removal, nullptr);
+  EXPECT_EQ(removal->text(), textOf(*model_, TextKey::remove));
+  QTest::keyClick(removal, Qt::Key_Escape);
   EXPECT_FALSE(view.removing());
 
   fakes::drainEvents();

@@ -94,7 +94,7 @@ TEST_F(VaultTextsTest, ThePageAndEverySheetSpeakTheCurrentLanguageAfterEachChang
       expectTextsIn(*sheet, other);
       model_->setLanguage(fromUtf8(lockcore::rawValue(language)));
       sheet->dismiss();
-      settle();
+      fakes::drainEvents();
     }
   }
 }

@@ -26,11 +26,6 @@ VaultRow* VaultViewTest::row(const lockcore::Vault& vault) const {
 
 void VaultViewTest::refreshNow() { fakes::finish(model_->refresh()); }
 
-void VaultViewTest::settle() {
-  fakes::drainEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void VaultViewTest::type(QLineEdit* field, const QString& text) {
   field->setFocus();
   QInputMethodEvent commit;

@@ -21,9 +21,6 @@ protected:
   // The row of the vault on the page; fails the test when there is none.
   VaultRow* row(const lockcore::Vault& vault) const;
   void refreshNow();
-  // Handles what is queued, and deletes what closed: events a test sends reach widgets directly,
-  // outside any event loop, so nothing else would.
-  static void settle();
 
   // The open sheet of the type, or none.
   template <class T>

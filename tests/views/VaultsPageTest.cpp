@@ -173,7 +173,7 @@ TEST_F(VaultsPageTest, RevealShowsTheImageAndRemoveOrDeleteWaitForTheirConfirmat
     EXPECT_EQ(model_->preferences().vaults.size(), 1U) << "nothing before the answer";
     EXPECT_EQ(platform.tool().invocations().size(), runs);
     QTest::keyClick(confirmation, Qt::Key_Escape);
-    settle();
+    fakes::drainEvents();
   }
   fakes::drainEvents();
   EXPECT_EQ(model_->preferences().vaults.size(), 1U);
@@ -254,7 +254,7 @@ TEST_F(VaultsPageTest, ABundleIsChosenAsOneItemInTheImportPanelAndCancellingStar
   showVaults();
 
   const auto openPanel = [this] {
-    settle();
+    fakes::drainEvents();
     QTest::mouseClick(page().importButton(), Qt::LeftButton);
     const QList<ImageFileDialog*> panels = view_->findChildren<ImageFileDialog*>();
     EXPECT_EQ(panels.size(), 1);

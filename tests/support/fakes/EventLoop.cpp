@@ -33,6 +33,9 @@ void drainEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
+  // Outside a running event loop deleteLater() waits for this explicit call: without it a
+  // closed dialog lingers and the next one is never shown.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace corvina::fakes
