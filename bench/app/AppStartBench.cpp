@@ -7,6 +7,8 @@
 // _NET_WM_PID) holds anything but one flat colour. Memory: once the process has used no more
 // than one clock tick of CPU time in a second, its resident set (RSS) and proportional set
 // (PSS, shared pages split among their users) from /proc/PID/smaps_rollup.
+#include "fixtures/TemporaryFolder.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -42,23 +44,6 @@ struct Sample {
   double firstPaintMs = 0;
   double rssMiB = 0;
   double pssMiB = 0;
-};
-
-// A fresh home folder, removed afterwards.
-class Home {
-public:
-  Home() {
-    char pattern[] = "/tmp/tessary-bench-home.XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~Home() { fs::remove_all(path_); }
-  Home(const Home&) = delete;
-  Home& operator=(const Home&) = delete;
-  const fs::path& path() const noexcept { return path_; }
-
-private:
-  fs::path path_;
 };
 
 // The X side: finds a process's window and tells whether anything has been drawn in it.
@@ -290,16 +275,16 @@ int main(int argc, char* argv[]) {
   std::vector<Sample> tessaryEmpty, tessaryVaults, sirikaliEmpty;
   for (int run = 0; run < kRuns; ++run) {
     {
-      Home home;
+      const tessary::test::TemporaryFolder home("tessary-bench-home");
       tessaryEmpty.push_back(measure(display, tessary, home.path()));
     }
     {
-      Home home;
+      const tessary::test::TemporaryFolder home("tessary-bench-home");
       registerVaults(home.path(), 100);
       tessaryVaults.push_back(measure(display, tessary, home.path()));
     }
     if (haveSirikali) {
-      Home home;
+      const tessary::test::TemporaryFolder home("tessary-bench-home");
       sirikaliEmpty.push_back(measure(display, sirikali, home.path()));
     }
   }

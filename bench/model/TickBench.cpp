@@ -8,7 +8,7 @@
 // disk-image tool, its child processes.
 
 #include "fakes/FakePlatform.h"
-#include "fakes/TemporaryFolder.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include "model/AppModel.h"
 #include "LinuxWorkspace.h"
@@ -172,7 +172,7 @@ Figures measureTicks(PlatformServices services, fakes::FakeTimerSource& timers, 
 }
 
 // The vaults, and three restricted applications the catalog knows (none of them running).
-void writeSettings(const fakes::TemporaryFolder& folder, const std::vector<std::string>& images,
+void writeSettings(const tessary::test::TemporaryFolder& folder, const std::vector<std::string>& images,
                    fakes::FakeApplicationCatalog& catalog, const std::string& settings) {
   Preferences preferences;
   for (const std::string& image : images) {
@@ -210,7 +210,7 @@ std::optional<std::string> toolPath() {
 // restored when dropped.
 class RealVaults {
 public:
-  RealVaults(const std::string& tool, const fakes::TemporaryFolder& folder)
+  RealVaults(const std::string& tool, const tessary::test::TemporaryFolder& folder)
       : service_(std::make_shared<lockcore::SystemCommandRunner>(), tool) {
     if (const char* home = std::getenv("HOME")) savedHome_ = home;
     std::filesystem::create_directories(folder / "home");
@@ -251,7 +251,7 @@ private:
 std::optional<Figures> measureWithRealTool(int ticks) {
   const std::optional<std::string> tool = toolPath();
   if (!tool) return std::nullopt;
-  fakes::TemporaryFolder folder;
+  tessary::test::TemporaryFolder folder;
   const RealVaults vaults(*tool, folder);
   settle();  // the vaults' gocryptfs daemons are new processes
   fakes::FakePlatform platform;
@@ -264,7 +264,7 @@ std::optional<Figures> measureWithRealTool(int ticks) {
 }
 
 Figures measureWithFakeTool(int ticks) {
-  fakes::TemporaryFolder folder;
+  tessary::test::TemporaryFolder folder;
   fakes::FakePlatform platform(folder / "Vaults");
   std::vector<std::string> images;
   for (int index = 0; index < kVaults; ++index) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixtures/TemporaryFolder.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -8,20 +10,6 @@
 #include <string>
 
 namespace tessary::test {
-
-// A fresh private folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const noexcept { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
 
 // Sets the process umask for the lifetime of the object.
 class ScopedUmask {

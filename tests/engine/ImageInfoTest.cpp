@@ -2,7 +2,7 @@
 
 #include "LockCore/PropertyListError.h"
 #include "LockCore/VaultError.h"
-#include "TemporaryDirectory.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -16,7 +16,7 @@ namespace {
 using lockcore::Attachment;
 using lockcore::ImageInfo;
 using lockcore::VaultError;
-using tessary::test::TemporaryDirectory;
+using tessary::test::TemporaryFolder;
 namespace fs = std::filesystem;
 
 // Paths below this folder do not exist, so canonical() only folds them by name.
@@ -235,7 +235,7 @@ protected:
 
   std::string at(const std::string& relative) const { return root_ / relative; }
 
-  TemporaryDirectory root_;
+  TemporaryFolder root_;
 };
 
 TEST_F(Canonical, FoldsDotsAndResolvesLinksAlongTheExistingPart) {

@@ -1,6 +1,6 @@
 #include "LockCore/SystemCommandRunner.h"
 
-#include "TemporaryDirectory.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST(SystemCommandRunner, DiscardsStandardError) {
 }
 
 TEST(SystemCommandRunner, ThrowsWhenTheChildCannotStart) {
-  const tessary::test::TemporaryDirectory directory;
+  const tessary::test::TemporaryFolder directory;
   const std::string notExecutable = directory / "tool";
   std::ofstream(notExecutable) << "#!/bin/sh\nexit 0\n";
   std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -4,7 +4,7 @@
 #include "LockCore/PropertyListError.h"
 #include "LockCore/VaultError.h"
 #include "ScriptedRunner.h"
-#include "TemporaryDirectory.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ using lockcore::VaultError;
 using lockcore::VaultService;
 using tessary::test::FreedBlockWatch;
 using tessary::test::ScriptedRunner;
-using tessary::test::TemporaryDirectory;
+using tessary::test::TemporaryFolder;
 using Arguments = std::vector<std::string>;
 
 const std::string kTool = "/opt/tessary/bin/tessary-diskimage";
@@ -87,7 +87,7 @@ protected:
     return runner->runs().at(index).input;
   }
 
-  TemporaryDirectory folder;
+  TemporaryFolder folder;
   std::string image = folder / "Diary.sparsebundle";
   std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
   VaultService service{runner, kTool};

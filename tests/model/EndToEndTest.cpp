@@ -2,7 +2,7 @@
 
 #include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
-#include "fakes/TemporaryFolder.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include "model/AppModel.h"
 
@@ -108,7 +108,7 @@ protected:
   }
 
   fakes::FakePlatform platform_;
-  fakes::TemporaryFolder folder_;
+  tessary::test::TemporaryFolder folder_;
   std::unique_ptr<AppModel> model_;
 
 private:

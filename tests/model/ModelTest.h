@@ -2,7 +2,7 @@
 
 #include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
-#include "fakes/TemporaryFolder.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include "model/AppModel.h"
 
@@ -45,7 +45,7 @@ protected:
   std::string fileContent(const std::filesystem::path& file) const;
 
   fakes::FakePlatform platform;
-  fakes::TemporaryFolder folder;
+  tessary::test::TemporaryFolder folder;
   std::unique_ptr<AppModel> model_;
 };
 

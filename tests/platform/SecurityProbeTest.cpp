@@ -8,6 +8,8 @@
 
 #include "LockCore/CommandRunning.h"
 
+#include "fixtures/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -291,20 +293,14 @@ private:
 
 class SecurityProbeTest : public testing::Test {
 protected:
-  SecurityProbeTest() {
-    char pattern[] = "/tmp/tessary-probe-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-  }
-  ~SecurityProbeTest() override { std::filesystem::remove_all(root_); }
-
   void write(const std::string& relative, const std::string& content) {
-    const auto path = root_ / relative;
+    const auto path = root_.path() / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
   }
-  TextKey inspect(TextKey item) { return LinuxSecurityProbe(runner_, root_, "/home/ana").inspect(item); }
+  TextKey inspect(TextKey item) { return LinuxSecurityProbe(runner_, root_.path(), "/home/ana").inspect(item); }
 
-  std::filesystem::path root_;
+  const tessary::test::TemporaryFolder root_{"tessary-probe"};
   std::shared_ptr<FakeRunner> runner_ = std::make_shared<FakeRunner>();
 };
 

@@ -2,7 +2,7 @@
 
 #include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
-#include "fakes/TemporaryFolder.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include "model/AppModel.h"
 
@@ -35,7 +35,7 @@ protected:
   std::filesystem::path settingsPath() const { return folder.path() / "Corvina" / "settings.json"; }
 
   fakes::FakePlatform platform;
-  fakes::TemporaryFolder folder;
+  tessary::test::TemporaryFolder folder;
   std::unique_ptr<AppModel> model_;
 };
 
