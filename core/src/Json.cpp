@@ -17,7 +17,8 @@ std::string encodeJson(const Json& value) {
 Json parseJson(std::string_view text) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error&) {
+  } catch (const Json::exception&) {
+    // Besides syntax errors, a number too large for a double ("1e400") fails the parse.
     throw DecodingError("not valid JSON");
   }
 }

@@ -19,7 +19,7 @@ TEST(JsonTest, EncodesCompactlyInDeclarationOrderWithEscapedSlashes) {
 }
 
 TEST(JsonTest, MalformedTextIsADecodingError) {
-  for (const std::string_view text : {"", "{", "{\"a\":}", "[1,]", "nul", "{} x"}) {
+  for (const std::string_view text : {"", "{", "{\"a\":}", "[1,]", "nul", "{} x", "1e400", "{\"a\":-1e999}"}) {
     EXPECT_THROW(parseJson(text), DecodingError) << text;
   }
 }

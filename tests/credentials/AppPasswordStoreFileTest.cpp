@@ -90,6 +90,10 @@ TEST_F(DamagedPasswordFile, ContentsThatAreNotAValidRecord) {
       {"rounds as string", changed([](Json& j) { j["rounds"] = "600000"; })},
       {"rounds negative", changed([](Json& j) { j["rounds"] = -600000; })},
       {"rounds fractional", changed([](Json& j) { j["rounds"] = 600000.5; })},
+      {"rounds beyond any number", [&valid] {
+         const std::string rounds = R"("rounds":600000)";
+         return std::string(valid).replace(valid.find(rounds), rounds.size(), R"("rounds":6e999)");
+       }()},
       {"16-byte salt", changed([](Json& j) { j["salt"] = "AAECAwQFBgcICQoLDA0ODw=="; })},
       {"salt not Base64", changed([](Json& j) { j["salt"] = "#" + j["salt"].get<std::string>(); })},
       {"digest URL-safe", changed([](Json& j) { j["digest"] = std::string(43, '_') + "="; })},
