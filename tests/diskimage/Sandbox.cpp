@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 
 namespace tessary::test {
 namespace {
@@ -60,9 +58,6 @@ std::vector<MountEntry> mountTable() {
 }
 
 Sandbox::Sandbox() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tessary-diskimage-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::system_category(), "mkdtemp");
-  root_ = std::filesystem::canonical(pattern);
   std::filesystem::create_directory(home());
   if (const char* home = std::getenv("HOME")) previousHome_ = home;
   setenv("HOME", home().c_str(), 1);
@@ -84,20 +79,18 @@ Sandbox::~Sandbox() {
   } else {
     unsetenv("HOME");
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 std::vector<MountEntry> Sandbox::mounts() const {
   std::vector<MountEntry> below;
   for (MountEntry& entry : mountTable()) {
-    if (isBelow(entry.mountPoint, root_)) below.push_back(std::move(entry));
+    if (isBelow(entry.mountPoint, root())) below.push_back(std::move(entry));
   }
   return below;
 }
 
 std::optional<std::filesystem::path> Sandbox::mountSmallDisk(const std::string& name, std::size_t bytes) const {
-  const std::filesystem::path folder = root_ / name;
+  const std::filesystem::path folder = root() / name;
   std::filesystem::create_directory(folder);
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
   if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return std::nullopt;

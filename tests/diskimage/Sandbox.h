@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixtures/TemporaryFolder.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,8 +30,8 @@ public:
   Sandbox& operator=(const Sandbox&) = delete;
 
   // Canonical, so that paths built from it are the tool's canonical image paths.
-  const std::filesystem::path& root() const noexcept { return root_; }
-  std::filesystem::path home() const { return root_ / "home"; }
+  const std::filesystem::path& root() const noexcept { return folder_.path(); }
+  std::filesystem::path home() const { return root() / "home"; }
   std::filesystem::path vaults() const { return home() / "Vaults"; }
 
   // The mounts below the root, in mount-table order.
@@ -40,7 +42,7 @@ public:
   std::optional<std::filesystem::path> mountSmallDisk(const std::string& name, std::size_t bytes) const;
 
 private:
-  std::filesystem::path root_;
+  TemporaryFolder folder_{"tessary-diskimage"};
   std::optional<std::string> previousHome_;
 };
 
