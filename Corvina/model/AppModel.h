@@ -194,6 +194,14 @@ private:
   // A fixed wait through the timer source; a cancelled wait counts as finished.
   QCoro::Task<> pause(std::chrono::milliseconds interval);
 
+  // The kind of the stored app password, read off the main thread; `readable` is false when the
+  // file cannot be read or decoded.
+  struct StoredPasswordKind {
+    bool readable = false;
+    std::optional<lockcore::PasswordKind> kind;
+  };
+  QCoro::Task<StoredPasswordKind> readStoredPasswordKind();
+
   // Restriction.
   bool isRestricted(const QString& identifier) const;
   QList<RunningApplication> runningApplications(const QString& identifier) const;

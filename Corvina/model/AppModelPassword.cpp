@@ -10,21 +10,26 @@ namespace corvina {
 using lockcore::PasswordError;
 using lockcore::TextKey;
 
-QCoro::Task<> AppModel::refreshPasswordStatus() {
-  std::optional<lockcore::PasswordKind> kind;
-  bool readable = true;
+QCoro::Task<AppModel::StoredPasswordKind> AppModel::readStoredPasswordKind() {
+  StoredPasswordKind stored;
   const auto readKind = [store = passwordStore_] { return store->kind(); };
   try {
-    kind = co_await onWorker(this, readKind);
+    stored.kind = co_await onWorker(this, readKind);
+    stored.readable = true;
   } catch (...) {
-    readable = false;
+    stored.readable = false;
   }
-  if (!readable) {
+  co_return stored;
+}
+
+QCoro::Task<> AppModel::refreshPasswordStatus() {
+  const StoredPasswordKind stored = co_await readStoredPasswordKind();
+  if (!stored.readable) {
     setCredentialStatusLoaded(false);
     setAlert(TextKey::credentialUnavailable);
     co_return;
   }
-  setAppPasswordKind(kind);
+  setAppPasswordKind(stored.kind);
   setCredentialStatusLoaded(true);
 }
 

@@ -117,19 +117,12 @@ QList<RunningApplication> AppModel::runningApplications(const QString& identifie
 
 QCoro::Task<bool> AppModel::authenticate() {
   if (authenticationContinuation_) co_return false;  // one request at a time
-  std::optional<lockcore::PasswordKind> kind;
-  bool readable = true;
-  const auto readKind = [store = passwordStore_] { return store->kind(); };
-  try {
-    kind = co_await onWorker(this, readKind);
-  } catch (...) {
-    readable = false;
-  }
-  if (!readable) {
+  const StoredPasswordKind stored = co_await readStoredPasswordKind();
+  if (!stored.readable) {
     setAlert(TextKey::credentialUnavailable);
     co_return false;
   }
-  if (!kind) {
+  if (!stored.kind) {
     setAlert(TextKey::setAppPasswordFirst);
     co_return false;
   }

@@ -7,6 +7,8 @@
 #include "SecureBoot.h"
 #include "LockCore/UniqueFd.h"
 
+#include <QStringDecoder>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -42,37 +44,11 @@ bool isFscryptEncrypted(const std::filesystem::path& folder) {
          (status.stx_attributes & STATX_ATTR_ENCRYPTED) != 0;
 }
 
-// Well-formed UTF-8 as Unicode defines it: no overlong forms, surrogates or values past U+10FFFF.
+// Qt's decoder refuses overlong forms, surrogates and values past U+10FFFF.
 bool isValidUtf8(std::string_view text) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = byte(i);
-    std::size_t length = 1;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) return false;
-    for (std::size_t at = i + 2; at < i + length; ++at) {
-      if ((byte(at) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  [[maybe_unused]] const QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  return !decoder.hasError();
 }
 
 }  // namespace
