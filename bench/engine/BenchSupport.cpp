@@ -1,51 +1,20 @@
 #include "BenchSupport.h"
 
+#include "fixtures/MountTable.h"
+
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 extern char** environ;
 
 namespace tessary::bench {
 namespace {
-
-std::string decodeOctal(const std::string& field) {
-  std::string decoded;
-  for (std::size_t at = 0; at < field.size(); ++at) {
-    if (field[at] == '\\' && at + 3 < field.size()) {
-      decoded += static_cast<char>(std::stoi(field.substr(at + 1, 3), nullptr, 8));
-      at += 3;
-    } else {
-      decoded += field[at];
-    }
-  }
-  return decoded;
-}
-
-// The mount points below the folder, innermost last.
-std::vector<std::string> mountPointsBelow(const std::filesystem::path& folder) {
-  std::ifstream table("/proc/self/mountinfo");
-  std::vector<std::string> found;
-  const std::string prefix = folder.string() + "/";
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string ignored;
-    std::string mountPoint;
-    fields >> ignored >> ignored >> ignored >> ignored >> mountPoint;
-    mountPoint = decodeOctal(mountPoint);
-    if (mountPoint.starts_with(prefix)) found.push_back(mountPoint);
-  }
-  return found;
-}
 
 [[noreturn]] void exitWith(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -86,23 +55,17 @@ std::string toolPath() {
   return tool;
 }
 
-Scratch::Scratch(const std::filesystem::path& parent) {
-  const std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : parent;
-  std::string pattern = (base / "tessary-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) exitWith("cannot make a scratch folder in " + base.string());
-  root_ = std::filesystem::canonical(pattern);
-  std::filesystem::create_directory(root_ / "home");
-  ::setenv("HOME", (root_ / "home").c_str(), 1);
+Scratch::Scratch(const std::filesystem::path& parent) : folder_("tessary-bench", parent) {
+  std::filesystem::create_directory(root() / "home");
+  ::setenv("HOME", (root() / "home").c_str(), 1);
 }
 
 Scratch::~Scratch() {
-  std::vector<std::string> mounts = mountPointsBelow(root_);
-  std::reverse(mounts.begin(), mounts.end());
-  for (const std::string& mountPoint : mounts) {
-    runOrExit({"fusermount3", "-u", "--", mountPoint});
+  std::vector<test::MountEntry> mounts = test::mountsBelow(root());
+  std::reverse(mounts.begin(), mounts.end());  // innermost first
+  for (const test::MountEntry& mount : mounts) {
+    runOrExit({"fusermount3", "-u", "--", mount.mountPoint});
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 void runOrExit(const std::vector<std::string>& arguments, std::string_view input) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixtures/TemporaryFolder.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -33,10 +35,10 @@ public:
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  const std::filesystem::path& root() const noexcept { return root_; }
+  const std::filesystem::path& root() const noexcept { return folder_.path(); }
 
 private:
-  std::filesystem::path root_;
+  test::TemporaryFolder folder_;
 };
 
 // Runs a program found on PATH with the bytes on its standard input and its output and errors

@@ -7,55 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace tessary::test {
-namespace {
-
-std::string decodeOctal(const std::string& field) {
-  std::string decoded;
-  for (std::size_t at = 0; at < field.size(); ++at) {
-    if (field[at] == '\\' && at + 3 < field.size()) {
-      decoded += static_cast<char>(std::stoi(field.substr(at + 1, 3), nullptr, 8));
-      at += 3;
-    } else {
-      decoded += field[at];
-    }
-  }
-  return decoded;
-}
-
-bool isBelow(const std::string& path, const std::filesystem::path& root) {
-  const std::string prefix = root.string() + "/";
-  return path.starts_with(prefix);
-}
-
-}  // namespace
-
-std::vector<MountEntry> mountTable() {
-  std::ifstream file("/proc/self/mountinfo");
-  std::vector<MountEntry> entries;
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    MountEntry entry;
-    std::string parent;
-    std::string device;
-    std::string root;
-    std::string mountPoint;
-    fields >> entry.id >> parent >> device >> root >> mountPoint;
-    std::string field;
-    while (fields >> field && field != "-") {
-    }
-    std::string source;
-    fields >> entry.type >> source;
-    entry.mountPoint = decodeOctal(mountPoint);
-    entry.source = decodeOctal(source);
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
 
 Sandbox::Sandbox() {
   std::filesystem::create_directory(home());
@@ -81,13 +34,7 @@ Sandbox::~Sandbox() {
   }
 }
 
-std::vector<MountEntry> Sandbox::mounts() const {
-  std::vector<MountEntry> below;
-  for (MountEntry& entry : mountTable()) {
-    if (isBelow(entry.mountPoint, root())) below.push_back(std::move(entry));
-  }
-  return below;
-}
+std::vector<MountEntry> Sandbox::mounts() const { return mountsBelow(root()); }
 
 std::optional<std::filesystem::path> Sandbox::mountSmallDisk(const std::string& name, std::size_t bytes) const {
   const std::filesystem::path folder = root() / name;

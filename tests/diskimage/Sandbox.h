@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fixtures/MountTable.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include <filesystem>
@@ -8,16 +9,6 @@
 #include <vector>
 
 namespace tessary::test {
-
-// One line of /proc/self/mountinfo, read independently of the tool.
-struct MountEntry {
-  int id = 0;
-  std::string mountPoint;
-  std::string type;
-  std::string source;
-};
-
-std::vector<MountEntry> mountTable();
 
 // A private folder tree for one test. HOME points at root/home while it lives. When it goes,
 // every mount below the root is undone (FUSE mounts with fusermount3 -u) whatever the test left
