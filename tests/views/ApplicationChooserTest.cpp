@@ -7,12 +7,10 @@
 #include "views/SearchBar.h"
 #include "views/Texts.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -54,14 +52,7 @@ protected:
     return names;
   }
 
-  static void type(ApplicationChooser& chooser, const QString& query) {
-    QLineEdit* field = chooser.searchBar()->field();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QInputMethodEvent commit;
-    commit.setCommitString(query);
-    QApplication::sendEvent(field, &commit);
-  }
+  static void type(ApplicationChooser& chooser, const QString& query) { commitText(chooser.searchBar()->field(), query); }
 
   AppsPage* page_ = nullptr;
 };

@@ -12,8 +12,6 @@
 #include "LockCore/AtomicFile.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,12 +55,7 @@ protected:
   QString statusText(const AppRow& row) const { return row.findChild<TextLabel*>(QStringLiteral("appStatus"))->text(); }
 
   void typeQuery(const QString& query) {
-    QLineEdit* field = view_->searchBar()->field();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QInputMethodEvent commit;
-    commit.setCommitString(query);
-    QApplication::sendEvent(field, &commit);
+    commitText(view_->searchBar()->field(), query);
     fakes::drainEvents();
   }
 

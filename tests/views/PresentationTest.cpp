@@ -15,16 +15,6 @@ namespace {
 
 using lockcore::TextKey;
 
-// A sheet standing in for the forms the factory makes.
-class PlainSheet final : public Sheet {
-public:
-  PlainSheet(AppModel& model, QWidget* parent) : Sheet(model, 400, parent) { retranslate(); }
-
-protected:
-  void retranslate() override { confirmButton()->setText(textOf(model(), TextKey::save)); }
-  void confirm() override { accept(); }
-};
-
 class PresentationTest : public ViewTest {
 protected:
   static PlainSheet* visibleSheet(const ContentView& view) {

@@ -6,8 +6,6 @@
 
 #include "LockCore/Language.h"
 
-#include <QApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -32,15 +30,7 @@ protected:
     return show();
   }
 
-  void type(ContentView& view, const QString& query) {
-    QLineEdit* field = view.searchBar()->field();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    // As an input method commits it, which is how Hangul and Han reach the field.
-    QInputMethodEvent commit;
-    commit.setCommitString(query);
-    QApplication::sendEvent(field, &commit);
-  }
+  static void type(ContentView& view, const QString& query) { commitText(view.searchBar()->field(), query); }
 
   QString countText(const ContentView& view) const { return child<QWidget>(view, "searchCount")->property("text").toString(); }
 

@@ -19,11 +19,9 @@
 #include "LockCore/Json.h"
 #include "LockCore/Language.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,16 +34,6 @@ namespace {
 
 using lockcore::Language;
 using lockcore::TextKey;
-
-// Stands in for the password editor and the vault form.
-class PlainSheet final : public Sheet {
-public:
-  PlainSheet(AppModel& model, QWidget* parent) : Sheet(model, 400, parent) { retranslate(); }
-
-protected:
-  void retranslate() override { confirmButton()->setText(textOf(model(), TextKey::save)); }
-  void confirm() override { accept(); }
-};
 
 class SettingsPageTest : public ViewTest {
 protected:
@@ -68,14 +56,7 @@ protected:
     return preferences;
   }
 
-  void type(const QString& query) {
-    QLineEdit* field = view_->searchBar()->field();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QInputMethodEvent commit;
-    commit.setCommitString(query);
-    QApplication::sendEvent(field, &commit);
-  }
+  void type(const QString& query) { commitText(view_->searchBar()->field(), query); }
 
   static std::set<TextKey> shownSections(const SettingsPage& page) {
     std::set<TextKey> shown;

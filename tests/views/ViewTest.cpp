@@ -2,6 +2,8 @@
 
 #include "views/AppAuthenticationForm.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -28,6 +30,14 @@ void ViewTest::unlockWindow() {
   QTest::keyClicks(child<QLineEdit>(*sheet, "passwordField"), kAppPassword);
   QTest::keyClick(sheet, Qt::Key_Return);
   ASSERT_TRUE(fakes::spinUntil([this] { return model_->isAppUnlocked() && !view_->authenticationSheet(); }));
+}
+
+void ViewTest::commitText(QLineEdit* field, const QString& text) {
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(field, &commit);
 }
 
 }  // namespace corvina
