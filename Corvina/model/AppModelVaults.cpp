@@ -146,7 +146,9 @@ QCoro::Task<> AppModel::deleteVault(Vault vault) {
     if (!exists(path)) throw lockcore::VaultError(lockcore::VaultError::invalidInput);
     // Only ever delete what the tool recognises as an encrypted image, whatever the record says.
     service.checkEncryption(path);
-    std::filesystem::remove_all(path);
+    // Through a link, the image is what it leads to; the link itself would dangle afterwards.
+    std::filesystem::remove_all(std::filesystem::canonical(path));
+    std::filesystem::remove(path);
   };
   const bool deleted = co_await succeedsOnWorker(this, eraseImage);
   if (deleted) {

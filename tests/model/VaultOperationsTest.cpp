@@ -245,6 +245,25 @@ TEST_F(VaultOperationsTest, DeleteLocksThenRemovesTheImageAndTheRecord) {
   EXPECT_FALSE(model.busy());
 }
 
+TEST_F(VaultOperationsTest, DeletingAVaultRegisteredThroughALinkDeletesTheImageItself) {
+  Preferences preferences;
+  const Vault image = seedVault(preferences, "Docs");
+  const std::string link = folder / "Docs shortcut.sparsebundle";
+  fs::create_directory_symlink(image.path, link);
+  preferences.vaults.front().path = link;
+  seed(preferences);
+  AppModel& model = start();
+  const Vault linked = model.preferences().vaults.front();
+  ASSERT_TRUE(fakes::finish(model.unlock(linked, QStringLiteral("1234"))));
+
+  fakes::finish(model.deleteVault(linked));
+  EXPECT_FALSE(model.alert());
+  EXPECT_TRUE(model.preferences().vaults.empty());
+  EXPECT_FALSE(platform.tool().isAttached(image.path));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(image.path)));  // the encrypted data is gone
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));        // and no dangling link is left
+}
+
 TEST_F(VaultOperationsTest, DeleteFailuresKeepTheRecordAndTheFiles) {
   AppModel& model = startWith({"Gone", "Held", "NotAnImage"});
   fs::remove_all(vaults[0].path);
