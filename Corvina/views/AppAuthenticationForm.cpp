@@ -1,5 +1,6 @@
 #include "views/AppAuthenticationForm.h"
 
+#include "views/PasswordText.h"
 #include "views/SheetTitle.h"
 #include "views/TextLabel.h"
 #include "views/Texts.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace corvina {
 
@@ -67,10 +70,10 @@ bool AppAuthenticationForm::canConfirm() const {
 void AppAuthenticationForm::confirm() {
   setWorking(true);
   showError(std::nullopt);
-  const QString password = password_->text();
+  const auto password = std::make_shared<const PasswordText>(password_->text());
   password_->clear();
-  QCoro::connect(model().submitAuthentication(request_.id, password), this,
-                 [this](std::optional<TextKey> error) {
+  QCoro::connect(model().submitAuthentication(request_.id, password->text()), this,
+                 [this, password](std::optional<TextKey> error) {
                    showError(error);
                    setWorking(false);
                    password_->setFocus();

@@ -33,6 +33,16 @@ namespace corvina {
 
 using lockcore::TextKey;
 
+namespace {
+
+// Closed from its title bar, a confirmation finishes before any button counts as clicked.
+bool isConfirmed(const QMessageBox& box) {
+  QAbstractButton* clicked = box.clickedButton();
+  return clicked && box.buttonRole(clicked) != QMessageBox::RejectRole;
+}
+
+}  // namespace
+
 ContentView::ContentView(AppModel& model, SheetFactory sheets, QWidget* parent)
     : QWidget(parent), model_(model), sheets_(std::move(sheets)) {
   stack_ = new QStackedLayout(this);
@@ -365,7 +375,7 @@ void ContentView::confirmRemoval(const lockcore::Vault& vault) {
   removing_ = vault;
   QMessageBox* box = makeConfirmation(TextKey::remove, TextKey::removeHelp, TextKey::remove, false);
   connect(box, &QMessageBox::finished, this, [this, box] {
-    const bool confirmed = box->buttonRole(box->clickedButton()) != QMessageBox::RejectRole;
+    const bool confirmed = isConfirmed(*box);
     const std::optional<lockcore::Vault> removed = std::exchange(removing_, std::nullopt);
     if (confirmed && removed) model_.remove(*removed);
   });
@@ -377,7 +387,7 @@ void ContentView::confirmDeletion(const lockcore::Vault& vault) {
   deleting_ = vault;
   QMessageBox* box = makeConfirmation(TextKey::deleteVault, TextKey::deleteVaultHelp, TextKey::deleteVault, true);
   connect(box, &QMessageBox::finished, this, [this, box] {
-    const bool confirmed = box->buttonRole(box->clickedButton()) != QMessageBox::RejectRole;
+    const bool confirmed = isConfirmed(*box);
     const std::optional<lockcore::Vault> deleted = std::exchange(deleting_, std::nullopt);
     if (confirmed && deleted) model_.deleteVault(*deleted);
   });

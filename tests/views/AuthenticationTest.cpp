@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 namespace corvina {
 namespace {
 
@@ -149,6 +151,22 @@ TEST_F(AuthenticationTest, TheUnlockButtonNeedsOneToThirtyCharacters) {
   // Return does nothing while the button is disabled.
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_FALSE(sheet->isWorking());
+}
+
+TEST_F(AuthenticationTest, TheTypedPasswordIsOverwrittenOnceVerified) {
+  seedAppPassword();
+  ContentView& view = show();
+  AppAuthenticationForm* sheet = waitForSheet(view);
+  ASSERT_NE(sheet, nullptr);
+  QLineEdit* field = passwordField(*sheet);
+  QTest::keyClicks(field, QStringLiteral("1357"));
+  // Shares the field's buffer, the one the sheet hands over.
+  const QString typed = field->text();
+
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(fakes::spinUntil([&] { return !sheet->isWorking(); }));
+  EXPECT_TRUE(fakes::spinUntil([&] { return std::ranges::all_of(typed, [](QChar c) { return c.isNull(); }); }))
+      << typed.toStdString();
 }
 
 }  // namespace

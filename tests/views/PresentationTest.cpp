@@ -127,8 +127,26 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   EXPECT_EQ(removal->text(), textOf(*model_, TextKey::remove));
   QTest::keyClick(removal, Qt::Key_Escape);
   EXPECT_FALSE(view.removing());
-
   fakes::drainEvents();
+
+  // The dialog's own close button answers neither question with yes.
+  const struct {
+    const char* description;
+    std::function<void()> ask;
+    std::function<bool()> asking;
+  } closed[] = {
+      {"deletion", [&] { view.confirmDeletion(vault); }, [&] { return view.deleting().has_value(); }},
+      {"removal", [&] { view.confirmRemoval(vault); }, [&] { return view.removing().has_value(); }},
+  };
+  for (const auto& [description, ask, asking] : closed) {
+    SCOPED_TRACE(description);
+    ask();
+    ASSERT_NE(view.confirmationBox(), nullptr);
+    view.confirmationBox()->close();
+    EXPECT_FALSE(asking());
+    fakes::drainEvents();
+  }
+
   EXPECT_FALSE(model_->busy());
   EXPECT_EQ(model_->preferences().vaults.size(), 1U);
   EXPECT_EQ(platform.tool().invocations().size(), runs);
