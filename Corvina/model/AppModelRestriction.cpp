@@ -90,6 +90,8 @@ QCoro::Task<> AppModel::checkQuitLater(RunningApplication application) {
   co_await pause(1500ms);
   const QString& identifier = *application.bundleIdentifier;
   if (platform_.workspace->isTerminated(application) || sessions_.contains(identifier)) co_return;
+  // Removed from the list meanwhile: a refusal mark would outlive the record.
+  if (!isRestricted(identifier)) co_return;
   QSet<QString> failures = appFailures_;
   failures.insert(identifier);
   setAppFailures(std::move(failures));

@@ -148,6 +148,9 @@ TEST_F(RestrictionTest, RemovingForgetsTheRecordItsSessionAndItsFailures) {
   model.enforce(stubborn);
   platform.timers().advance(1500ms);
   ASSERT_TRUE(model.appFailures().contains(editor.id));
+  const RunningApplication relaunched = platform.workspace().start(editor.id);
+  platform.workspace().refuseQuit(relaunched);
+  model.enforce(relaunched);
 
   fakes::Running removing(model.removeApp(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
@@ -155,6 +158,10 @@ TEST_F(RestrictionTest, RemovingForgetsTheRecordItsSessionAndItsFailures) {
   EXPECT_EQ(model.preferences().apps, QList<RestrictedApp>{notes});
   EXPECT_TRUE(model.appFailures().isEmpty());
   EXPECT_TRUE(model.sessions().isEmpty());
+
+  // The check of a quit request made before the removal marks nothing when it comes due.
+  platform.timers().advance(1500ms);
+  EXPECT_TRUE(model.appFailures().isEmpty());
 }
 
 TEST_F(RestrictionTest, EachProcessIsAskedToQuitOnce) {
