@@ -24,9 +24,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to the descriptor it is given.
+# Xvfb picks a free display and writes its number to the descriptor it is given. Without
+# -noreset the server resets whenever its last client leaves, and a client connecting during
+# that reset (openbox, slow to start on a busy machine, after the first xprop poll) is refused.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >"$runtime/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp -noreset >"$runtime/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 -u "$display_fd" number
 exec {display_fd}<&-
@@ -51,4 +53,10 @@ fi
 
 status=0
 "$@" || status=$?
+if ((status != 0)); then
+  # What the desktop itself said explains a failure more often than the test can.
+  for log in "$runtime"/*.log; do
+    [[ -s "$log" ]] && { echo "--- $(basename "$log"):"; tail -n 40 "$log"; } >&2
+  done
+fi
 exit "$status"
