@@ -37,10 +37,16 @@ unset WAYLAND_DISPLAY
 
 openbox >"$runtime/openbox.log" 2>&1 &
 pids+=($!)
+wm=0
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm=1; break; }
   sleep 0.1
 done
+if ((!wm)); then
+  echo "with-desktop.sh: openbox did not start on $DISPLAY" >&2
+  cat "$runtime/openbox.log" >&2
+  exit 1
+fi
 
 if ((tray)); then
   trayer --edge top --align right --widthtype request --height 24 >"$runtime/trayer.log" 2>&1 &
