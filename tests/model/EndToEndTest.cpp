@@ -2,6 +2,7 @@
 
 #include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
+#include "fixtures/MountTable.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include "model/AppModel.h"
@@ -24,29 +25,6 @@ namespace {
 using lockcore::TextKey;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// The mount points below root, innermost last, from the kernel's own table.
-std::vector<std::string> mountsBelow(const fs::path& root) {
-  std::ifstream table("/proc/self/mountinfo");
-  std::vector<std::string> mounts;
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, device, mountRoot, mountPoint;
-    fields >> id >> parent >> device >> mountRoot >> mountPoint;
-    std::string decoded;
-    for (std::size_t at = 0; at < mountPoint.size(); ++at) {
-      if (mountPoint[at] == '\\' && at + 3 < mountPoint.size()) {
-        decoded += static_cast<char>(std::stoi(mountPoint.substr(at + 1, 3), nullptr, 8));
-        at += 3;
-      } else {
-        decoded += mountPoint[at];
-      }
-    }
-    if (decoded.starts_with(root.string() + "/")) mounts.push_back(decoded);
-  }
-  return mounts;
-}
 
 std::string content(const fs::path& file) {
   std::ifstream stream(file, std::ios::binary);
@@ -76,12 +54,12 @@ protected:
     platform_.releaseAll();
     model_.reset();
     fakes::drainEvents();
-    std::vector<std::string> leftovers = mountsBelow(folder_.path());
-    std::reverse(leftovers.begin(), leftovers.end());
-    for (const std::string& mountPoint : leftovers) {
+    std::vector<tessary::test::MountEntry> leftovers = tessary::test::mountsBelow(folder_.path());
+    std::reverse(leftovers.begin(), leftovers.end());  // innermost first
+    for (const tessary::test::MountEntry& mount : leftovers) {
       const auto result =
-          lockcore::SystemCommandRunner().run("/usr/bin/fusermount3", {"-u", mountPoint}, std::nullopt);
-      if (result.status != 0) ::umount2(mountPoint.c_str(), MNT_DETACH);  // cleanup after a failure only
+          lockcore::SystemCommandRunner().run("/usr/bin/fusermount3", {"-u", mount.mountPoint}, std::nullopt);
+      if (result.status != 0) ::umount2(mount.mountPoint.c_str(), MNT_DETACH);  // cleanup after a failure only
     }
     for (const auto& [name, value] : savedVariables_) {
       if (value) {
@@ -165,7 +143,7 @@ TEST_F(EndToEndTest, AVaultHeldOpenIsNeverLockedUnderTheProgramUsingIt) {
   ASSERT_TRUE(finish(model.unlock(vault, QStringLiteral("4321"))));
   EXPECT_EQ(content(note), "kept safe");
   ASSERT_TRUE(finish(model.lock(vault)));
-  EXPECT_TRUE(mountsBelow(folder_.path()).empty());
+  EXPECT_TRUE(tessary::test::mountsBelow(folder_.path()).empty());
 
   // The settings were written to the default place, privately.
   fakes::finish(model.flushSettings());
