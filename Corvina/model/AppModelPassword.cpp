@@ -17,7 +17,7 @@ QCoro::Task<AppModel::StoredPasswordKind> AppModel::readStoredPasswordKind() {
     stored.kind = co_await onWorker(this, readKind);
     stored.readable = true;
   } catch (...) {
-    stored.readable = false;
+    // Unreadable or undecodable: `readable` stays false.
   }
   co_return stored;
 }
