@@ -20,6 +20,9 @@ public:
 // Compact JSON with every "/" inside strings written as "\/", as the settings files have it.
 std::string encodeJson(const Json& value);
 
+// Deeper than any record we store; a bound keeps a hostile file from exhausting the stack.
+inline constexpr std::size_t kMaximumJsonDepth = 64;
+
 // Parses text; malformed JSON is a DecodingError.
 Json parseJson(std::string_view text);
 
