@@ -1,14 +1,14 @@
 #include "model/SettingsFile.h"
 
 #include "LockCore/Json.h"
+#include "LockCore/RegularFile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <pwd.h>
-#include <string>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace corvina {
@@ -26,43 +26,6 @@ std::filesystem::path homeFolder() {
   return "/";
 }
 
-// Owns one open descriptor.
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int descriptor) noexcept : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const noexcept { return descriptor_; }
-
-private:
-  int descriptor_;
-};
-
-// The whole content of a regular file; none when it cannot be read. Opened without blocking, so
-// a pipe or device put in the file's place cannot hang the start-up.
-std::optional<std::string> readRegularFile(const std::filesystem::path& file) {
-  const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (descriptor.get() < 0) return std::nullopt;
-  struct stat status {};
-  if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
-    if (count == 0) return content;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
-}
-
 }  // namespace
 
 std::filesystem::path defaultSettingsPath() {
@@ -76,18 +39,24 @@ std::filesystem::path defaultSettingsPath() {
 }
 
 SettingsLoad loadSettings(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) {
-    // A path we cannot even look at is not an absent file.
-    return SettingsLoad{.outcome = error ? SettingsLoad::damaged : SettingsLoad::absent, .preferences = {}};
+  const auto damaged = [](std::string problem) {
+    return SettingsLoad{.outcome = SettingsLoad::damaged, .preferences = {}, .problem = std::move(problem)};
+  };
+  std::optional<std::string> content;
+  try {
+    content = lockcore::readRegularFileIfPresent(file, kMaximumSettingsBytes);
+  } catch (const std::system_error& error) {
+    // A file where the storage folder should be: there are no settings, and a save reports it.
+    if (error.code() == std::errc::not_a_directory) return SettingsLoad{};
+    return damaged(std::string("cannot be read: ") + error.what());
   }
-  const std::optional<std::string> content = readRegularFile(file);
-  if (!content) return SettingsLoad{.outcome = SettingsLoad::damaged, .preferences = {}};
+  if (!content) return SettingsLoad{};
   try {
     return SettingsLoad{.outcome = SettingsLoad::loaded,
-                        .preferences = preferencesFromJson(lockcore::parseJson(*content))};
-  } catch (const std::exception&) {  // a DecodingError, or worse: either way unreadable
-    return SettingsLoad{.outcome = SettingsLoad::damaged, .preferences = {}};
+                        .preferences = preferencesFromJson(lockcore::parseJson(*content)),
+                        .problem = {}};
+  } catch (const std::exception& error) {  // a DecodingError, or worse: either way unreadable
+    return damaged(std::string("holds no settings record: ") + error.what());
   }
 }
 

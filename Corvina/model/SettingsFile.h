@@ -2,7 +2,9 @@
 
 #include "model/Preferences.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 namespace corvina {
 
@@ -10,16 +12,22 @@ namespace corvina {
 // an absolute path.
 std::filesystem::path defaultSettingsPath();
 
+// Far beyond any real list of vaults and applications; a larger file is not read into memory.
+inline constexpr std::size_t kMaximumSettingsBytes = std::size_t{4} << 20;
+
 // The settings file as found at start-up.
 struct SettingsLoad {
   enum Outcome { absent, loaded, damaged };
 
   Outcome outcome = absent;
   Preferences preferences;  // the defaults unless loaded
+  std::string problem;      // what made it damaged, for the log
 };
 
-// Reads and decodes the whole file. Anything but a readable regular file holding a complete
-// settings record (a folder, a pipe, bad JSON, a missing key, a wrong type) is damaged.
+// Reads and decodes the whole file. Only a name that is not there at all is absent. Anything but
+// a regular file of at most kMaximumSettingsBytes holding one complete settings record (a link
+// that leads nowhere, a folder, a pipe, bad JSON, nesting deeper than the JSON bound, a key
+// given twice, a missing key, a wrong type) is damaged.
 SettingsLoad loadSettings(const std::filesystem::path& file);
 
 }  // namespace corvina

@@ -2,13 +2,8 @@
 
 #include "LockCore/AtomicFile.h"
 #include "LockCore/PasswordError.h"
-#include "LockCore/UniqueFd.h"
+#include "LockCore/RegularFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -18,35 +13,8 @@ namespace {
 // A record is a few hundred bytes; anything this large is not one and is not read into memory.
 constexpr std::size_t kMaximumFileBytes = 1 << 20;
 
-[[noreturn]] void throwUnavailable() { throw PasswordError(PasswordError::unavailable); }
-
-// The file's bytes, or none when it does not exist. Any other failure is unavailable.
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
-  // Non-blocking, so that a FIFO put in the file's place cannot stall the store.
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) {
-    if (errno == ENOENT) return std::nullopt;
-    throwUnavailable();
-  }
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::size_t>(status.st_size) > kMaximumFileBytes) {
-    throwUnavailable();
-  }
-
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      throwUnavailable();
-    }
-    if (count == 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(count));
-    // The file may have grown since fstat.
-    if (bytes.size() > kMaximumFileBytes) throwUnavailable();
-  }
+[[noreturn]] void throwUnavailable(const std::filesystem::path& file, const char* problem, const char* detail) {
+  throw PasswordError::unavailableBecause(file.native() + ": " + problem + ": " + detail);
 }
 
 }  // namespace
@@ -82,15 +50,24 @@ void AppPasswordStore::set(std::string_view current, std::string_view newPasswor
 }
 
 std::optional<PasswordRecord> AppPasswordStore::read() const {
-  const std::optional<std::string> bytes = readFileIfPresent(url_);
+  std::optional<std::string> bytes;
+  try {
+    bytes = readRegularFileIfPresent(url_, kMaximumFileBytes);
+  } catch (const std::system_error& error) {
+    throwUnavailable(url_, "cannot be read", error.what());
+  }
   if (!bytes) return std::nullopt;
   PasswordRecord record;
   try {
     record = passwordRecordFromJson(parseJson(*bytes));
-  } catch (const DecodingError&) {
-    throwUnavailable();
+  } catch (const DecodingError& error) {
+    throwUnavailable(url_, "holds no password record", error.what());
   }
-  record.validate();
+  try {
+    record.validate();
+  } catch (const PasswordError& error) {
+    throwUnavailable(url_, "holds a record that cannot be used", error.what());
+  }
   return record;
 }
 
@@ -111,8 +88,8 @@ void AppPasswordStore::write(const PasswordRecord& record) const {
   try {
     createPrivateDirectories(url_.parent_path());
     writeFileAtomically(url_, encodeJson(toJson(record)));
-  } catch (const std::system_error&) {
-    throwUnavailable();
+  } catch (const std::system_error& error) {
+    throwUnavailable(url_, "cannot be written", error.what());
   }
 }
 

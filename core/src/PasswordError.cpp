@@ -2,7 +2,14 @@
 
 namespace lockcore {
 
+PasswordError PasswordError::unavailableBecause(std::string reason) {
+  PasswordError error(unavailable);
+  error.reason_ = std::make_shared<const std::string>(std::move(reason));
+  return error;
+}
+
 const char* PasswordError::what() const noexcept {
+  if (reason_) return reason_->c_str();
   switch (code_) {
   case invalidFormat: return "the password does not fit its kind";
   case incorrect: return "the password is not correct";

@@ -67,13 +67,13 @@ std::vector<std::uint8_t> PasswordRecord::derive(std::string_view password,
                                                  const std::vector<std::uint8_t>& salt,
                                                  std::uint32_t rounds) {
   if (password.size() > INT_MAX || salt.size() > INT_MAX || rounds > INT_MAX) {
-    throw PasswordError(PasswordError::unavailable);
+    throw PasswordError::unavailableBecause("the key derivation cannot take these sizes");
   }
   std::vector<std::uint8_t> digest(kDigestBytes);
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
                         static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
                         static_cast<int>(digest.size()), digest.data()) != 1) {
-    throw PasswordError(PasswordError::unavailable);
+    throw PasswordError::unavailableBecause("the key derivation failed");
   }
   return digest;
 }
@@ -81,7 +81,7 @@ std::vector<std::uint8_t> PasswordRecord::derive(std::string_view password,
 void PasswordRecord::validate() const {
   if (version != kVersion || salt.size() != kSaltBytes || digest.size() != kDigestBytes ||
       rounds != kRounds) {
-    throw PasswordError(PasswordError::unavailable);
+    throw PasswordError::unavailableBecause("the record's version, salt, digest or rounds are not the ones in use");
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,6 +102,9 @@ TEST_F(DamagedPasswordFile, ContentsThatAreNotAValidRecord) {
       {"digest missing", changed([](Json& j) { j.erase("digest"); })},
       {"kind unknown", changed([](Json& j) { j["kind"] = "pin"; })},
       {"larger than any record", std::string(2 << 20, ' ') + valid},
+      {"a key twice", valid.substr(0, valid.size() - 1) + R"(,"kind":"digits"})"},
+      {"nested 100000 levels deep",
+       valid.substr(0, valid.size() - 1) + R"(,"note":)" + std::string(100000, '[') + std::string(100000, ']') + "}"},
   };
   fs::create_directory(folder_);
   for (const auto& [name, bytes] : contents) {
@@ -119,6 +124,9 @@ TEST_F(DamagedPasswordFile, OtherThingsInTheFilesPlace) {
       {"FIFO", [&] { ::mkfifo(url_.c_str(), 0600); }},
       {"symbolic link loop", [&] { fs::create_symlink(url_.filename(), url_); }},
       {"symbolic link to a folder", [&] { fs::create_directory_symlink(home_.path(), url_); }},
+      // A link whose target has gone is not an absent file: a new password must not replace it.
+      {"symbolic link that leads nowhere", [&] { fs::create_symlink("moved/app-password.json", url_); }},
+      {"symbolic link to a device", [&] { fs::create_symlink("/dev/zero", url_); }},
       {"file where its folder should be", [&] {
          fs::remove(folder_);
          writeBytes(folder_, "not a folder");
@@ -129,6 +137,32 @@ TEST_F(DamagedPasswordFile, OtherThingsInTheFilesPlace) {
     fs::create_directory(folder_);
     prepare();
     EXPECT_EQ(checkUnusable(url_, home_.path()), "") << name;
+  }
+}
+
+// What a person diagnosing the failure reads in the log: the file and what is wrong with it.
+TEST_F(DamagedPasswordFile, UnavailableSaysWhichFileAndWhy) {
+  const std::vector<std::tuple<const char*, std::function<void()>, std::string>> cases{
+      {"link that leads nowhere", [&] { fs::create_symlink("moved.json", url_); }, "a link that leads nowhere"},
+      {"FIFO", [&] { ::mkfifo(url_.c_str(), 0600); }, "not a regular file"},
+      {"a key twice", [&] { writeBytes(url_, R"({"kind":"digits","kind":"letters"})"); }, "twice"},
+      {"rounds 100000", [&] { writeBytes(url_, changed([](Json& j) { j["rounds"] = 100000; })); }, "rounds"},
+  };
+  for (const auto& [name, prepare, reason] : cases) {
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    prepare();
+    AppPasswordStore store(url_);
+    try {
+      store.verify(kPassword);
+      ADD_FAILURE() << name << ": verified";
+    } catch (const lockcore::PasswordError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(error.code(), Code::unavailable) << name;
+      EXPECT_NE(message.find(url_.native()), std::string::npos) << name << ": " << message;
+      EXPECT_NE(message.find(reason), std::string::npos) << name << ": " << message;
+      EXPECT_EQ(message.find(kPassword), std::string::npos) << name << ": " << message;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace corvina {
 namespace {
@@ -18,6 +19,8 @@ using SettingsTest = ModelTest;
 fs::perms mode(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
 void saved(AppModel& model) { fakes::finish(model.flushSettings()); }
+
+const std::string kValidRecord = R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":7,"lockOnSleep":true})";
 
 TEST_F(SettingsTest, StartsWithDefaultsAndCreatesNothingWithoutAFile) {
   AppModel& model = start();
@@ -60,6 +63,14 @@ TEST_F(SettingsTest, DamagedFilesAreReportedAndNeverOverwritten) {
        "{\"vaults\":[],\"apps\":[],\"language\":\"j\xff\",\"idleMinutes\":5,\"lockOnSleep\":true}"},
       {"a JSON string", R"("settings")"},
       {"binary", std::string("\0\x01\x02\x03", 4)},
+      {"nested 100000 levels deep",
+       R"({"vaults":)" + std::string(100000, '[') + std::string(100000, ']') +
+           R"(,"apps":[],"language":"ja","idleMinutes":5,"lockOnSleep":true})"},
+      // The second list would silently win, and the next save would make that permanent.
+      {"vaults twice",
+       R"({"vaults":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4","name":"D","path":"\/p"}],"apps":[],)"
+       R"("language":"ja","idleMinutes":5,"lockOnSleep":true,"vaults":[]})"},
+      {"larger than any settings file", kValidRecord + std::string(kMaximumSettingsBytes, ' ')},
   };
   for (const auto& [description, content] : cases) {
     SCOPED_TRACE(description);
@@ -86,6 +97,45 @@ TEST_F(SettingsTest, SomethingElseInPlaceOfTheFileIsDamaged) {
   EXPECT_FALSE(model.storageAvailable());
   EXPECT_EQ(model.alert(), TextKey::metadataFailed);
   EXPECT_TRUE(fs::is_directory(settingsPath()));
+}
+
+TEST_F(SettingsTest, AFileAsLargeAsTheBoundStillLoads) {
+  std::string content = kValidRecord;
+  content.resize(kMaximumSettingsBytes, ' ');
+  seedRaw(content);
+  AppModel& model = start();
+  EXPECT_TRUE(model.storageAvailable());
+  EXPECT_EQ(model.preferences().idleMinutes, 7);
+}
+
+// What the entry is, without following a link: its type and, for a link, where it leads.
+std::string entryDescription(const fs::path& path) {
+  const fs::file_status status = fs::symlink_status(path);
+  if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string();
+  return std::to_string(static_cast<int>(status.type()));
+}
+
+TEST_F(SettingsTest, LinksThatLeadNowhereOrToADeviceAreDamagedAndKept) {
+  const std::vector<std::pair<const char*, std::function<void()>>> places = {
+      // Taken for "no file", the list would start empty and the first save replace the link.
+      {"link to a missing file", [&] { fs::create_symlink("moved/settings.json", settingsPath()); }},
+      {"link to itself", [&] { fs::create_symlink("settings.json", settingsPath()); }},
+      {"link to a device", [&] { fs::create_symlink("/dev/zero", settingsPath()); }},
+  };
+  for (const auto& [description, prepare] : places) {
+    SCOPED_TRACE(description);
+    fs::remove_all(settingsPath().parent_path());
+    fs::create_directories(settingsPath().parent_path());
+    prepare();
+    const std::string before = entryDescription(settingsPath());
+    fakes::FakePlatform fresh;
+    AppModel model(fresh.services(), settingsPath(), false);
+    EXPECT_FALSE(model.storageAvailable());
+    EXPECT_EQ(model.alert(), TextKey::metadataFailed);
+    model.setIdleMinutes(30);
+    saved(model);
+    EXPECT_EQ(entryDescription(settingsPath()), before);
+  }
 }
 
 TEST_F(SettingsTest, APipeInPlaceOfTheFileDoesNotHangTheStart) {
