@@ -3,6 +3,9 @@
 #include "model/LifetimeBound.h"
 #include "model/SettingsFile.h"
 
+#include "platform/Logging.h"
+
+#include "LockCore/AtomicFile.h"
 #include "LockCore/Json.h"
 
 #include <QLocale>
@@ -28,6 +31,7 @@ AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::pat
     if (!ok) setAlert(TextKey::metadataFailed);
   });
   refreshPasswordStatus();
+  removeLeftoverTemporaries();
   loadSettings();
   updateRestrictedEntries();
   if (startMonitoring) installMonitoring();
@@ -104,6 +108,20 @@ void AppModel::save() {
 QCoro::Task<> AppModel::flushSettings() {
   while (!settingsWriter_->idle()) {
     co_await nextSignal(settingsWriter_, &SettingsWriter::drained);
+  }
+}
+
+void AppModel::removeLeftoverTemporaries() const {
+  // Nothing writes either file yet: whatever temporary file is there, a killed save left behind.
+  for (const std::filesystem::path& file : {metadataURL_, passwordStore_->url()}) {
+    try {
+      for (const std::string& name : lockcore::removeLeftoverTemporaries(file)) {
+        qCInfo(tessarySettings) << "removed" << name.c_str() << "that an interrupted save left beside" << file.c_str();
+      }
+    } catch (const std::exception& error) {
+      qCWarning(tessarySettings) << "cannot remove what interrupted saves left beside" << file.c_str() << ":"
+                                 << error.what();
+    }
   }
 }
 

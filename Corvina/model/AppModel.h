@@ -186,6 +186,7 @@ private:
   void removeSession(const QString& identifier);
 
   // Start-up.
+  void removeLeftoverTemporaries() const;
   void loadSettings();
   void installMonitoring();
   // Lets the workspace recognise the restricted applications' processes by their executables.

@@ -2,12 +2,15 @@
 
 #include "LockCore/UniqueFd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -52,15 +55,64 @@ void syncFolder(const std::filesystem::path& folder) {
   }
 }
 
+// mkostemp replaces these with letters and digits.
+constexpr std::string_view kTemporarySuffix = "XXXXXX";
+
+// ".NAME." for the target NAME; a temporary file's name goes on with kTemporarySuffix.
+std::string temporaryPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().native() + ".";
+}
+
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kTemporarySuffix.size()) return false;
+  name.remove_prefix(prefix.size());
+  return std::ranges::all_of(name, [](char character) {
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+           (character >= '0' && character <= '9');
+  });
+}
+
+// A folder opened for reading its entries; its descriptor anchors what is done to them.
+class OpenFolder {
+public:
+  // Throws ENOENT or ENOTDIR when there is no such folder.
+  explicit OpenFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throwError(errno, "cannot open the folder");
+    stream_ = ::fdopendir(fd);
+    if (stream_ == nullptr) {
+      const int error = errno;
+      ::close(fd);
+      throwError(error, "cannot read the folder");
+    }
+  }
+  ~OpenFolder() { ::closedir(stream_); }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+
+  int fd() const noexcept { return ::dirfd(stream_); }
+
+  // The next entry's name, or none at the end.
+  std::optional<std::string> next() {
+    errno = 0;
+    const dirent* entry = ::readdir(stream_);
+    if (entry == nullptr) {
+      if (errno != 0) throwError(errno, "cannot read the folder");
+      return std::nullopt;
+    }
+    return std::string(entry->d_name);
+  }
+
+private:
+  DIR* stream_ = nullptr;
+};
+
 // A new file beside the target, created exclusively and 0600 so it is never readable by others,
 // even for a moment. Removed again unless it has been renamed into place.
 class TemporaryFile {
 public:
   explicit TemporaryFile(const std::filesystem::path& target) {
-    std::string name = ".";
-    name += target.filename().native();
-    name += ".XXXXXX";
-    std::string pattern = (target.parent_path() / name).native();
+    std::string pattern = (target.parent_path() / (temporaryPrefix(target) + std::string(kTemporarySuffix))).native();
     fd_ = UniqueFd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd_) throwError(errno, "cannot create a temporary file");
     path_ = std::move(pattern);
@@ -122,6 +174,32 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view byt
   temporary.renameOver(file);
   const std::filesystem::path folder = file.parent_path();
   syncFolder(folder.empty() ? std::filesystem::path(".") : folder);
+}
+
+std::vector<std::string> removeLeftoverTemporaries(const std::filesystem::path& file) {
+  std::optional<OpenFolder> folder;
+  try {
+    folder.emplace(file.parent_path());
+  } catch (const std::system_error& error) {
+    if (error.code() == std::errc::no_such_file_or_directory || error.code() == std::errc::not_a_directory) return {};
+    throw;
+  }
+  const std::string prefix = temporaryPrefix(file);
+  std::vector<std::string> removed;
+  while (const std::optional<std::string> name = folder->next()) {
+    if (!isTemporaryName(*name, prefix)) continue;
+    struct stat status {};
+    if (::fstatat(folder->fd(), name->c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) continue;
+    // Through the folder's descriptor and without following anything: swapped for a link, only
+    // the link would go; swapped for a folder, the call fails.
+    if (::unlinkat(folder->fd(), name->c_str(), 0) != 0) {
+      if (errno == ENOENT) continue;
+      throwError(errno, "cannot remove a leftover temporary file");
+    }
+    removed.push_back(*name);
+  }
+  return removed;
 }
 
 }  // namespace lockcore

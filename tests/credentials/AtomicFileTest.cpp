@@ -7,9 +7,13 @@
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -17,6 +21,7 @@
 namespace {
 
 using lockcore::createPrivateDirectories;
+using lockcore::removeLeftoverTemporaries;
 using lockcore::writeFileAtomically;
 using tessary::test::FileSizeLimit;
 using tessary::test::permissionsOf;
@@ -168,6 +173,73 @@ TEST_F(WriteFileAtomically, MissingFolderIsAnError) {
   EXPECT_THROW(writeFileAtomically(folder_.path() / "missing" / "file.json", "x"),
                std::system_error);
   EXPECT_TRUE(snapshot(folder_.path()).empty());
+}
+
+TEST(RemoveLeftoverTemporaries, RemovesOnlyOurOwnRegularFilesOfTheTemporaryPattern) {
+  const TemporaryFolder root;
+  const fs::path folder = root.path() / "Corvina";
+  fs::create_directory(folder);
+  const fs::path target = folder / "settings.json";
+  writeBytes(target, "{}");
+  // What a killed write leaves behind.
+  for (const char* name : {".settings.json.Ab12Cd", ".settings.json.zzzzzz", ".settings.json.000000"}) {
+    writeBytes(folder / name, "partial");
+  }
+  // Everything else stays, even when it looks close.
+  const fs::path outside = root.path() / "outside.json";
+  writeBytes(outside, "kept");
+  for (const char* name : {".settings.json.Ab12C", ".settings.json.Ab12Cde", ".settings.json.Ab-2Cd",
+                           "settings.json.Ab12Cd", ".settings.json.Ab12Cd.bak", ".other.json.Ab12Cd"}) {
+    writeBytes(folder / name, "kept");
+  }
+  fs::create_directory(folder / ".settings.json.Folder");
+  writeBytes(folder / ".settings.json.Folder" / "inside", "kept");
+  fs::create_symlink(outside, folder / ".settings.json.LinkTo");
+  fs::create_symlink("missing", folder / ".settings.json.Nowhere");
+  ASSERT_EQ(::mkfifo((folder / ".settings.json.FifoIn").c_str(), 0600), 0);
+  if (::geteuid() == 0) {  // only root can give a file away
+    writeBytes(folder / ".settings.json.Others", "another user's");
+    ASSERT_EQ(::chown((folder / ".settings.json.Others").c_str(), 65534, 65534), 0);
+  }
+
+  const auto before = snapshot(root.path());
+  const std::vector<std::string> removed = removeLeftoverTemporaries(target);
+
+  EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()),
+            (std::set<std::string>{".settings.json.Ab12Cd", ".settings.json.zzzzzz", ".settings.json.000000"}));
+  auto expected = before;
+  for (const std::string& name : removed) expected.erase("Corvina/" + name);
+  EXPECT_EQ(snapshot(root.path()), expected);
+}
+
+TEST(RemoveLeftoverTemporaries, AMissingFolderHasNothingToRemove) {
+  const TemporaryFolder root;
+  EXPECT_TRUE(removeLeftoverTemporaries(root.path() / "absent" / "settings.json").empty());
+  writeBytes(root.path() / "file", "x");
+  EXPECT_TRUE(removeLeftoverTemporaries(root.path() / "file" / "settings.json").empty());
+}
+
+TEST(RemoveLeftoverTemporaries, AWriteCutShortLeavesWhatTheNextStartRemoves) {
+  const TemporaryFolder root;
+  const fs::path target = root.path() / "app-password.json";
+  writeBytes(target, "old");
+  // A write that dies between creating its temporary file and renaming it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const FileSizeLimit limit(2);
+    ::signal(SIGXFSZ, SIG_DFL);  // the kernel now ends the writer as it would a killed process
+    writeFileAtomically(target, "new content");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 2);
+
+  EXPECT_EQ(removeLeftoverTemporaries(target).size(), 1U);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(readBytes(target), "old");
 }
 
 }  // namespace

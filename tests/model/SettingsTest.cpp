@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace corvina {
 namespace {
@@ -144,6 +145,21 @@ TEST_F(SettingsTest, APipeInPlaceOfTheFileDoesNotHangTheStart) {
   AppModel& model = start();
   EXPECT_FALSE(model.storageAvailable());
   EXPECT_EQ(model.alert(), TextKey::metadataFailed);
+}
+
+TEST_F(SettingsTest, LeftoversOfKilledSavesAreRemovedAtStart) {
+  Preferences preferences;
+  preferences.idleMinutes = 9;
+  seed(preferences);
+  const fs::path storage = settingsPath().parent_path();
+  for (const char* name : {".settings.json.a1B2c3", ".app-password.json.Z9y8X7", ".settings.json.keep"}) {
+    std::ofstream(storage / name) << "partial";
+  }
+  AppModel& model = start();
+  EXPECT_EQ(model.preferences().idleMinutes, 9);
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(storage)) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"settings.json", ".settings.json.keep"}));
 }
 
 TEST_F(SettingsTest, FirstSaveCreatesAPrivateFolderAndFile) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lockcore {
 
@@ -15,5 +17,12 @@ void createPrivateDirectories(const std::filesystem::path& folder);
 // temporary file behind; a failure to flush the folder is reported with the new file in place.
 // The folder must exist. Throws std::system_error.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Removes the temporary files that writes of the file left behind when they were cut short (a
+// killed process): only regular files of the user's own, beside the file, named as
+// writeFileAtomically names them. Never follows a link and never removes a folder. Returns the
+// names removed; a folder that is not there has none. Throws std::system_error when the folder
+// cannot be read or a leftover cannot be removed.
+std::vector<std::string> removeLeftoverTemporaries(const std::filesystem::path& file);
 
 }  // namespace lockcore
