@@ -3,6 +3,7 @@
 #include "model/LifetimeBound.h"
 #include "model/SettingsFile.h"
 
+#include "platform/FailureLog.h"
 #include "platform/Logging.h"
 
 #include "LockCore/AtomicFile.h"
@@ -98,7 +99,8 @@ void AppModel::save() {
   std::string bytes;
   try {
     bytes = lockcore::encodeJson(toJson(preferences_));
-  } catch (const std::exception&) {
+  } catch (...) {
+    logFailure(tessarySettings, QStringLiteral("encoding the settings"), std::current_exception());
     setAlert(TextKey::metadataFailed);
     return;
   }
@@ -114,13 +116,15 @@ QCoro::Task<> AppModel::flushSettings() {
 void AppModel::removeLeftoverTemporaries() const {
   // Nothing writes either file yet: whatever temporary file is there, a killed save left behind.
   for (const std::filesystem::path& file : {metadataURL_, passwordStore_->url()}) {
+    const QString path = QString::fromStdString(file.string());
     try {
       for (const std::string& name : lockcore::removeLeftoverTemporaries(file)) {
-        qCInfo(tessarySettings) << "removed" << name.c_str() << "that an interrupted save left beside" << file.c_str();
+        qCInfo(tessarySettings).noquote() << "removed" << name.c_str() << "that an interrupted save of" << path
+                                          << "left behind";
       }
-    } catch (const std::exception& error) {
-      qCWarning(tessarySettings) << "cannot remove what interrupted saves left beside" << file.c_str() << ":"
-                                 << error.what();
+    } catch (...) {
+      logFailure(tessarySettings, QStringLiteral("removing what interrupted saves of %1 left behind").arg(path),
+                 std::current_exception());
     }
   }
 }
@@ -132,6 +136,8 @@ void AppModel::loadSettings() {
   case SettingsLoad::loaded: setPreferences(std::move(load.preferences)); break;
   case SettingsLoad::damaged:
     // Never overwritten in this run: whatever is in it stays for the user to recover.
+    qCWarning(tessarySettings).noquote() << QString::fromStdString(metadataURL_.string()) << load.problem.c_str()
+                                         << "- nothing will be saved in this run";
     setStorageAvailable(false);
     setAlert(TextKey::metadataFailed);
     break;

@@ -242,6 +242,7 @@ private:
   SettingsWriter* settingsWriter_;  // a child of the model
   std::optional<Continuation<bool>> authenticationContinuation_;
   std::int64_t refreshGeneration_ = 0;
+  bool listingFails_ = false;  // the last refresh failed; its failure is logged once
   bool idleHandled_ = false;
   std::set<ProcessKey> attemptedPIDs_;
   bool monitoring_ = false;

@@ -1,6 +1,8 @@
 #include "model/AppModel.h"
 
 #include "model/LifetimeBound.h"
+#include "platform/FailureLog.h"
+#include "platform/Logging.h"
 
 #include <QPointer>
 
@@ -58,6 +60,7 @@ QCoro::Task<> AppModel::tick() {
   try {
     idleSeconds = co_await bound(this, platform_.idleClock->idleSeconds());
   } catch (...) {
+    logFailure(tessaryPlatform, QStringLiteral("reading the idle time"), std::current_exception());
     idleSeconds.reset();  // no idle source: never idle
   }
   const std::int64_t threshold = std::int64_t{preferences_.idleMinutes} * 60;

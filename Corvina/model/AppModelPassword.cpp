@@ -2,6 +2,8 @@
 
 #include "model/LifetimeBound.h"
 #include "model/Secret.h"
+#include "platform/FailureLog.h"
+#include "platform/Logging.h"
 
 #include "LockCore/PasswordError.h"
 
@@ -18,6 +20,7 @@ QCoro::Task<AppModel::StoredPasswordKind> AppModel::readStoredPasswordKind() {
     stored.readable = true;
   } catch (...) {
     // Unreadable or undecodable: `readable` stays false.
+    logFailure(tessarySettings, QStringLiteral("reading the app password's kind"), std::current_exception());
   }
   co_return stored;
 }
@@ -48,7 +51,10 @@ QCoro::Task<std::optional<TextKey>> AppModel::setAppPassword(QString current, QS
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) co_return passwordMessage(failure);
+  if (failure) {
+    logFailure(tessarySettings, QStringLiteral("setting the app password"), failure);
+    co_return passwordMessage(failure);
+  }
 
   setAppPasswordKind(kind);
   setCredentialStatusLoaded(true);

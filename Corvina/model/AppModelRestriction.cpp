@@ -2,6 +2,8 @@
 
 #include "model/LifetimeBound.h"
 #include "model/Secret.h"
+#include "platform/FailureLog.h"
+#include "platform/Logging.h"
 
 #include <QFile>
 
@@ -134,6 +136,7 @@ QCoro::Task<bool> AppModel::authenticate() {
   try {
     request = AuthenticationRequest{.id = lockcore::Uuid::random()};
   } catch (...) {
+    logFailure(tessaryApps, QStringLiteral("making an authentication request"), std::current_exception());
     setAlert(TextKey::credentialUnavailable);
     co_return false;
   }
@@ -153,7 +156,10 @@ QCoro::Task<std::optional<TextKey>> AppModel::submitAuthentication(lockcore::Uui
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) co_return passwordMessage(failure);
+  if (failure) {
+    logFailure(tessarySettings, QStringLiteral("checking the app password"), failure);
+    co_return passwordMessage(failure);
+  }
   finishAuthentication(id, true);
   co_return std::nullopt;
 }
@@ -189,6 +195,7 @@ QCoro::Task<> AppModel::launchAuthorized(RestrictedApp app) {
   try {
     launched = co_await bound(this, platform_.catalog->launch(app.path));
   } catch (...) {
+    logFailure(tessaryApps, QStringLiteral("launching %1").arg(app.path), std::current_exception());
     launched = false;
   }
   if (!launched) {

@@ -1,6 +1,8 @@
 #include "model/AppModel.h"
 
 #include "model/LifetimeBound.h"
+#include "platform/FailureLog.h"
+#include "platform/Logging.h"
 
 #include <array>
 
@@ -28,6 +30,7 @@ QCoro::Task<> AppModel::inspectSecurity() {
     try {
       verdict = co_await onWorker(this, inspect);
     } catch (...) {
+      logFailure(tessaryPlatform, QStringLiteral("inspecting %1").arg(QString::fromUtf8(lockcore::rawValue(item))), std::current_exception());
       verdict = TextKey::unavailable;
     }
     setSecurityVerdict(item, isVerdict(verdict) ? verdict : TextKey::unavailable);

@@ -2,12 +2,15 @@
 
 #include "model/LifetimeBound.h"
 #include "model/Secret.h"
+#include "platform/FailureLog.h"
+#include "platform/Logging.h"
 
 #include "LockCore/ImageInfo.h"
 #include "LockCore/VaultError.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace corvina {
 
@@ -37,7 +40,12 @@ QCoro::Task<> AppModel::refresh() {
   const auto query = [service = service_] { return service.attachments(); };
   try {
     attachments = co_await onWorker(this, query);
+    if (std::exchange(listingFails_, false)) qCInfo(tessaryVault) << "the attached vaults can be listed again";
   } catch (...) {
+    // Once per stretch of failures: every tick would repeat it.
+    if (!std::exchange(listingFails_, true)) {
+      logFailure(tessaryVault, QStringLiteral("listing the attached vaults"), std::current_exception());
+    }
     attachments.reset();  // unknown until a query succeeds again
   }
   // A refresh started later has the say, whichever finishes first.
@@ -63,7 +71,7 @@ QCoro::Task<> AppModel::importVault(QString imagePath) {
 
   setBusy(true);
   const auto check = [service = service_, path] { service.checkEncryption(path); };
-  const bool encrypted = co_await succeedsOnWorker(this, check);
+  const bool encrypted = co_await succeedsOnWorker(this, tessaryVault, "checking the image", path, check);
   if (!encrypted) {
     setAlert(TextKey::importedError);
     setBusy(false);
@@ -89,7 +97,7 @@ QCoro::Task<bool> AppModel::createVault(QString containerPath, QString name, int
   const auto create = [service = service_, path, volumeName, capacityGB, secret, kind] {
     service.create(path, volumeName, capacityGB, secretView(secret), kind);
   };
-  const bool created = co_await succeedsOnWorker(this, create);
+  const bool created = co_await succeedsOnWorker(this, tessaryVault, "creating", path, create);
   if (created) {
     Preferences changed = preferences_;
     changed.vaults.push_back(Vault::make(volumeName, path, kind));
@@ -111,7 +119,7 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
   const auto attach = [service = service_, path = vault.path, secret] {
     service.unlock(path, secretView(secret));
   };
-  const bool unlocked = co_await succeedsOnWorker(this, attach);
+  const bool unlocked = co_await succeedsOnWorker(this, tessaryVault, "unlocking", vault.path, attach);
   if (!unlocked) setAlert(TextKey::operationFailed);
   co_await refresh();
   setBusy(false);
@@ -122,7 +130,7 @@ QCoro::Task<bool> AppModel::lock(Vault vault) {
   if (busy_) co_return false;
   setBusy(true);
   const auto detach = [service = service_, path = vault.path] { service.lock(path); };
-  const bool locked = co_await succeedsOnWorker(this, detach);
+  const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
   if (!locked) setAlert(TextKey::lockFailed);
   co_await refresh();
   setBusy(false);
@@ -150,7 +158,7 @@ QCoro::Task<> AppModel::deleteVault(Vault vault) {
     std::filesystem::remove_all(std::filesystem::canonical(path));
     std::filesystem::remove(path);
   };
-  const bool deleted = co_await succeedsOnWorker(this, eraseImage);
+  const bool deleted = co_await succeedsOnWorker(this, tessaryVault, "deleting", vault.path, eraseImage);
   if (deleted) {
     Preferences changed = preferences_;
     std::erase_if(changed.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
@@ -191,7 +199,8 @@ QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, Q
   const auto rekey = [service = service_, path = vault.path, currentSecret, newSecret, kind] {
     service.changePassword(path, secretView(currentSecret), secretView(newSecret), kind);
   };
-  const bool changed = co_await succeedsOnWorker(this, rekey);
+  const bool changed =
+      co_await succeedsOnWorker(this, tessaryVault, "changing the password of", vault.path, rekey);
   if (!changed) {
     co_await refresh();
     setBusy(false);
@@ -228,7 +237,7 @@ QCoro::Task<bool> AppModel::lockAll() {
   const std::vector<Vault> vaults = preferences_.vaults;
   for (const Vault& vault : vaults) {
     const auto detach = [service = service_, path = vault.path] { service.lock(path); };
-    const bool locked = co_await succeedsOnWorker(this, detach);
+    const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
     if (!locked) {
       setAlert(TextKey::lockFailed);
       allLocked = false;
@@ -256,6 +265,7 @@ QCoro::Task<> AppModel::pause(std::chrono::milliseconds interval) {
     co_await bound(this, platform_.timers->sleep(interval));
   } catch (...) {
     // A cancelled wait is over as well.
+    qCDebug(tessaryLifecycle).noquote() << "a wait was cut short:" << failureText(std::current_exception());
   }
 }
 

@@ -7,10 +7,14 @@
 // g++ 12 destroys a lambda written inside a co_await expression twice, so callers name their
 // work first: `const auto work = [...] {...}; co_await onWorker(this, work);`.
 
+#include "platform/FailureLog.h"
+
 #include <QFutureWatcher>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 #ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
 #include <qcoro/qcorotask.h>
@@ -19,6 +23,7 @@
 #include <coroutine>
 #include <exception>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -97,11 +102,16 @@ WorkerCall<Work> onWorker(QObject* context, Work work) {
   return WorkerCall<Work>(context, std::move(work));
 }
 
-// Runs work on a worker thread: true when it returned, false when it threw.
+// Runs work on a worker thread: true when it returned, false when it threw. What it threw is
+// logged as a warning of the category: "<action> <subject> failed: <message>". The action is a
+// literal and the subject a named string, so that no temporary with a destructor sits in the
+// co_await expression (see above).
 template <class Work>
 class SucceedsOnWorker {
 public:
-  SucceedsOnWorker(QObject* context, Work work) : call_(context, std::move(work)) {}
+  SucceedsOnWorker(QObject* context, LoggingCategory category, const char* action, const std::string& subject,
+                   Work work)
+      : call_(context, std::move(work)), category_(category), action_(action), subject_(subject) {}
 
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> awaiting) { call_.await_suspend(awaiting); }
@@ -110,17 +120,23 @@ public:
       call_.await_resume();
       return true;
     } catch (...) {
+      logFailure(category_, QStringLiteral("%1 %2").arg(QString::fromUtf8(action_), QString::fromStdString(subject_)),
+                 std::current_exception());
       return false;
     }
   }
 
 private:
   WorkerCall<Work> call_;
+  LoggingCategory category_;
+  const char* action_;
+  std::string subject_;
 };
 
 template <class Work>
-SucceedsOnWorker<Work> succeedsOnWorker(QObject* context, Work work) {
-  return SucceedsOnWorker<Work>(context, std::move(work));
+SucceedsOnWorker<Work> succeedsOnWorker(QObject* context, LoggingCategory category, const char* action,
+                                        const std::string& subject, Work work) {
+  return SucceedsOnWorker<Work>(context, category, action, subject, std::move(work));
 }
 
 // Awaits a task of another object (a platform service) and resumes the awaiting coroutine only

@@ -1,5 +1,8 @@
 #include "model/SettingsWriter.h"
 
+#include "platform/FailureLog.h"
+#include "platform/Logging.h"
+
 #include "LockCore/AtomicFile.h"
 
 #include <QFutureWatcher>
@@ -14,6 +17,7 @@ bool writeSettings(const std::filesystem::path& file, const std::string& bytes) 
     lockcore::writeFileAtomically(file, bytes);
     return true;
   } catch (...) {
+    logFailure(tessarySettings, QStringLiteral("saving %1").arg(QString::fromStdString(file.string())), std::current_exception());
     return false;
   }
 }
