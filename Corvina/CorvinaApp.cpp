@@ -21,10 +21,8 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
   connect(&tray_, &TrayMenu::quitRequested, this, &CorvinaApp::terminate);
   connect(&tray_, &TrayMenu::showRequested, this, &CorvinaApp::showWindow);
   connect(&delegate_, &AppDelegate::activationRequested, this, &CorvinaApp::showWindow);
-  connect(&delegate_, &AppDelegate::terminationDecided, this, [](bool terminate) {
-    // exit() rather than quit(): quit() would first ask every window to close, and a sheet that
-    // is working refuses, which would cancel a quit that has already locked everything.
-    if (terminate) QCoreApplication::exit(0);
+  connect(&delegate_, &AppDelegate::terminationDecided, this, [this](bool terminate) {
+    if (terminate) quit();
   });
   connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &CorvinaApp::commitData, Qt::DirectConnection);
 }
@@ -33,8 +31,15 @@ void CorvinaApp::start() { window_.show(); }
 
 void CorvinaApp::showWindow() { window_.present(); }
 
+void CorvinaApp::quit() {
+  emit quitApproved();
+  // exit() rather than quit(): quit() would first ask every window to close, and a sheet that
+  // is working refuses, which would cancel a quit that has already locked everything.
+  QCoreApplication::exit(0);
+}
+
 void CorvinaApp::terminate() {
-  if (delegate_.shouldTerminate() == AppDelegate::TerminateReply::now) QCoreApplication::exit(0);
+  if (delegate_.shouldTerminate() == AppDelegate::TerminateReply::now) quit();
   // cancel: nothing to do; later: terminationDecided ends the loop if the lock succeeds.
 }
 
@@ -45,26 +50,26 @@ void CorvinaApp::commitData(QSessionManager& manager) {
     terminate();
     return;
   }
-  bool quit = false;
+  bool approved = false;
   bool decided = false;
   QEventLoop loop;
   // Listening before asking: the answer may come before shouldTerminate() returns.
   connect(&delegate_, &AppDelegate::terminationDecided, &loop, [&](bool answer) {
-    quit = answer;
+    approved = answer;
     decided = true;
     loop.quit();
   });
   switch (delegate_.shouldTerminate()) {
   case AppDelegate::TerminateReply::now:
-    quit = true;
-    QCoreApplication::exit(0);
+    approved = true;
+    quit();
     break;
   case AppDelegate::TerminateReply::cancel: break;
   case AppDelegate::TerminateReply::later:
     if (!decided) loop.exec();
     break;
   }
-  if (!quit) manager.cancel();
+  if (!approved) manager.cancel();
   manager.release();
 }
 

@@ -39,7 +39,13 @@ public:
   MainWindow& window() noexcept { return window_; }
   TrayMenu& tray() noexcept { return tray_; }
 
+signals:
+  // A quit was decided and the event loop ends next: every vault was locked, or the window
+  // content was never shown and there was nothing to lock.
+  void quitApproved();
+
 private:
+  void quit();
   void commitData(QSessionManager& manager);
 
   // Declared first, so it is destroyed last: the window's sheets still answer it as they go.

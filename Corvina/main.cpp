@@ -1,11 +1,25 @@
 #include "CorvinaApp.h"
+#include "FinalLock.h"
+#include "ProcessEndHooks.h"
 #include "QuitSignals.h"
+#include "SessionBusWatch.h"
 #include "SingleInstance.h"
 
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QIcon>
+
+#include <chrono>
+
+namespace {
+
+// How long the last lock may take when the process ends without a quit: the session is going
+// away, and a tool that hangs must not keep a process without a window alive for good.
+constexpr std::chrono::seconds kLastLockBound{60};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -20,9 +34,22 @@ int main(int argc, char* argv[]) {
   corvina::SingleInstance instance;
   if (instance.claim() == corvina::SingleInstance::Role::secondary) return instance.activatePrimary() ? 0 : 1;
 
-  corvina::CorvinaApp app(corvina::makeLinuxPlatformServices());
+  corvina::PlatformServices platform = corvina::makeLinuxPlatformServices();
+  // Only the instance that runs locks at its end: a second start leaves the first one's vaults alone.
+  corvina::FinalLock finalLock(lockcore::VaultService(platform.runner, platform.diskImageToolPath), kLastLockBound);
+  const corvina::ProcessEndHooks processEnd(finalLock);
+
+  corvina::CorvinaApp app(std::move(platform));
+  QObject::connect(&app, &corvina::CorvinaApp::quitApproved, [&finalLock] { finalLock.disarm(); });
   QObject::connect(&quitSignals, &corvina::QuitSignals::quitRequested, &app, &corvina::CorvinaApp::terminate);
   QObject::connect(&instance, &corvina::SingleInstance::activationRequested, &app, &corvina::CorvinaApp::showWindow);
+  // The session bus goes when the session ends, or with a crashed bus daemon: either way a quit,
+  // which locks everything first. Should a vault refuse, Tessary stays with its window to say so.
+  const corvina::SessionBusWatch sessionBus(QDBusConnection::sessionBus());
+  QObject::connect(&sessionBus, &corvina::SessionBusWatch::lost, &app, &corvina::CorvinaApp::terminate);
   app.start();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // The loop ends on its own only after an approved quit; whatever else ended it, lock now.
+  finalLock.run();
+  return status;
 }

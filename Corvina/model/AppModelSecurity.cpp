@@ -30,7 +30,8 @@ QCoro::Task<> AppModel::inspectSecurity() {
     try {
       verdict = co_await onWorker(this, inspect);
     } catch (...) {
-      logFailure(tessaryPlatform, QStringLiteral("inspecting %1").arg(QString::fromUtf8(lockcore::rawValue(item))), std::current_exception());
+      const QString what = QStringLiteral("inspecting %1").arg(QString::fromUtf8(lockcore::rawValue(item)));
+      logFailure(tessaryPlatform, what, std::current_exception());
       verdict = TextKey::unavailable;
     }
     setSecurityVerdict(item, isVerdict(verdict) ? verdict : TextKey::unavailable);

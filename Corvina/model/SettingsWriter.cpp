@@ -17,7 +17,8 @@ bool writeSettings(const std::filesystem::path& file, const std::string& bytes) 
     lockcore::writeFileAtomically(file, bytes);
     return true;
   } catch (...) {
-    logFailure(tessarySettings, QStringLiteral("saving %1").arg(QString::fromStdString(file.string())), std::current_exception());
+    logFailure(tessarySettings, QStringLiteral("saving %1").arg(QString::fromStdString(file.string())),
+               std::current_exception());
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace corvina {
@@ -89,11 +90,13 @@ TEST_F(CorvinaAppTest, TheTraysQuitEndsTheLoopOnlyAfterEveryVaultIsLocked) {
 TEST_F(CorvinaAppTest, ARefusedQuitKeepsRunningAndBringsTheWindowBackWithQuitFailed) {
   const lockcore::Vault vault = seedOpenVault();
   CorvinaApp& app = start();
+  QSignalSpy approved(&app, &CorvinaApp::quitApproved);
   platform.tool().refuseDetach(vault.path);
   app.window().close();
 
   app.window().quitAction()->trigger();
   ASSERT_TRUE(fakes::spinUntil([&] { return !app.delegate().isTerminating(); }));
+  EXPECT_EQ(approved.count(), 0);
   EXPECT_EQ(app.model().alert(), TextKey::quitFailed);
   EXPECT_TRUE(app.window().isVisible());
   ASSERT_NE(app.window().contentView()->alertBox(), nullptr);
@@ -105,6 +108,8 @@ TEST_F(CorvinaAppTest, ARefusedQuitKeepsRunningAndBringsTheWindowBackWithQuitFai
   const int status = runUntilExit([&] { app.window().quitAction()->trigger(); });
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(platform.tool().isAttached(vault.path));
+  // Only now may the end of the process skip its last lock.
+  EXPECT_EQ(approved.count(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "LockCore/AtomicFile.h"
 #include "LockCore/Json.h"
 
+#include "ChildProcess.h"
 #include "Sandbox.h"
 #include "ToolRun.h"
 
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace corvina {
@@ -113,9 +115,29 @@ protected:
     lockcore::writeFileAtomically(settings, lockcore::encodeJson(toJson(preferences)));
   }
 
-  void startTessary() {
+  // A vault created and attached with the tool, registered in the settings; its mount point.
+  fs::path openRegisteredVault() const {
+    const fs::path image = sandbox_.root() / "Private.sparsebundle";
+    const std::string password = tessary::test::passwordInput("1234");
+    EXPECT_EQ(tessary::test::runTool({"create", "-size", "1g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname",
+                                      "Private", "-encryption", "AES-256", "-stdinpass", image.string()},
+                                     password)
+                  .status,
+              0);
+    EXPECT_EQ(tessary::test::runTool({"attach", image.string(), "-stdinpass", "-nobrowse", "-noautoopen", "-plist"},
+                                     password)
+                  .status,
+              0);
+    registerVault(image);
+    return sandbox_.vaults() / "Private";
+  }
+
+  // Laid over the sandbox's environment.
+  void startTessary(const std::map<std::string, std::string>& overrides = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : this->environment()) {
+    std::map<std::string, std::string> variables = this->environment();
+    for (const auto& [name, value] : overrides) variables[name] = value;
+    for (const auto& [name, value] : variables) {
       environment.insert(QString::fromStdString(name), QString::fromStdString(value));
     }
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -134,20 +156,8 @@ protected:
 
 TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryRunning) {
   if (!tessary::test::hasFuse()) GTEST_SKIP() << tessary::test::fuseMissingReason();
-  const fs::path image = sandbox_.root() / "Private.sparsebundle";
-  const std::string password = tessary::test::passwordInput("1234");
-  ASSERT_EQ(tessary::test::runTool({"create", "-size", "1g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname", "Private",
-                                    "-encryption", "AES-256", "-stdinpass", image.string()},
-                                   password)
-                .status,
-            0);
-  ASSERT_EQ(tessary::test::runTool({"attach", image.string(), "-stdinpass", "-nobrowse", "-noautoopen", "-plist"},
-                                   password)
-                .status,
-            0);
-  const fs::path mountPoint = sandbox_.vaults() / "Private";
+  const fs::path mountPoint = openRegisteredVault();
   ASSERT_TRUE(isMounted(mountPoint));
-  registerVault(image);
   std::ofstream(mountPoint / "note.txt") << "private";
   // Another program keeps a file of the vault open.
   holder_.setStandardInputFile(QString::fromStdString((mountPoint / "note.txt").string()));
@@ -191,6 +201,71 @@ TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryR
   ASSERT_EQ(::kill(static_cast<pid_t>(tessary_.processId()), SIGTERM), 0);
   ASSERT_TRUE(fakes::spinUntil([this] { return !running(); }, kPatience))
       << tessaryWindows() << " windows, mounted " << isMounted(mountPoint);
+  EXPECT_EQ(tessary_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(tessary_.exitCode(), 0);
+  EXPECT_FALSE(isMounted(mountPoint));
+  EXPECT_FALSE(fs::exists(mountPoint));
+}
+
+// An X server of the test's own, so that the test can take it away.
+class PrivateDisplay {
+public:
+  PrivateDisplay()
+      : server_(QStringLiteral("Xvfb"),
+                QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-noreset")}),
+        name_(QStringLiteral(":%1").arg(server_.waitForLine(QString()).trimmed()).toStdString()) {}
+
+  const std::string& name() const noexcept { return name_; }
+
+  // Whether a top-level window has the title.
+  bool showsWindow(const std::string& title) const {
+    const std::string pattern = QStringLiteral("^%1$").arg(QString::fromStdString(title)).toStdString();
+    return tessary::test::runProgram("/usr/bin/xdotool", {"search", "--name", pattern}, {}, {{"DISPLAY", name_}})
+               .status == 0;
+  }
+
+  // As when the server crashes or the session's display is torn down.
+  void kill() { server_.kill(); }
+
+private:
+  tessary::test::ChildProcess server_;
+  std::string name_;
+};
+
+TEST_F(LifecycleTest, WhenTheDisplayGoesAwayEveryVaultIsLockedBeforeTheProcessEnds) {
+  if (!tessary::test::hasFuse()) GTEST_SKIP() << tessary::test::fuseMissingReason();
+  const fs::path mountPoint = openRegisteredVault();
+  ASSERT_TRUE(isMounted(mountPoint));
+  PrivateDisplay display;
+  ASSERT_NE(display.name(), ":");
+  startTessary({{"DISPLAY", display.name()}});
+  ASSERT_TRUE(fakes::spinUntil([&] { return display.showsWindow("Tessary"); }, kPatience));
+
+  // Qt ends the process at once when its X connection breaks; the vault is locked on the way.
+  display.kill();
+  ASSERT_TRUE(fakes::spinUntil([this] { return !running(); }, kPatience));
+  EXPECT_NE(tessary_.exitCode(), 0);
+  EXPECT_FALSE(isMounted(mountPoint));
+  EXPECT_FALSE(fs::exists(mountPoint));
+}
+
+TEST_F(LifecycleTest, WhenTheSessionBusGoesAwayTessaryQuitsLockingEveryVault) {
+  if (!tessary::test::hasFuse()) GTEST_SKIP() << tessary::test::fuseMissingReason();
+  const fs::path mountPoint = openRegisteredVault();
+  ASSERT_TRUE(isMounted(mountPoint));
+  tessary::test::ChildProcess bus(QStringLiteral("dbus-daemon"),
+                                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+  const std::string address = bus.waitForLine(QStringLiteral("unix:")).toStdString();
+  ASSERT_FALSE(address.empty());
+  startTessary({{"DBUS_SESSION_BUS_ADDRESS", address}});
+  ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }, kPatience));
+
+  // Left to Qt, the process would run on without its bus; it quits the usual way instead.
+  bus.kill();
+  ASSERT_TRUE(fakes::spinUntil([this] { return !running(); }, kPatience));
   EXPECT_EQ(tessary_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(tessary_.exitCode(), 0);
   EXPECT_FALSE(isMounted(mountPoint));

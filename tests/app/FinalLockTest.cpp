@@ -1,0 +1,148 @@
+// The last lock when Tessary ends some other way than an approved quit: every image the tool
+// lists as attached is locked, once, and never after a quit that already locked everything.
+#include "FinalLock.h"
+#include "ProcessEndHooks.h"
+
+#include "fakes/FakeDiskImageTool.h"
+#include "fixtures/TemporaryFolder.h"
+
+#include <QtGlobal>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace corvina {
+namespace {
+
+using namespace std::chrono_literals;
+using fakes::FakeDiskImageTool;
+
+constexpr auto kToolPath = "/usr/libexec/tessary/tessary-diskimage";
+
+// Two images attached outside Tessary, as an earlier run would leave them.
+struct AttachedImages {
+  AttachedImages() {
+    for (const std::string& image : images) {
+      tool->addImage(image, "1234");
+      tool->attachExternally(image);
+    }
+  }
+
+  lockcore::VaultService service() const { return lockcore::VaultService(tool, kToolPath); }
+
+  tessary::test::TemporaryFolder folder;
+  std::shared_ptr<FakeDiskImageTool> tool = std::make_shared<FakeDiskImageTool>();
+  const std::vector<std::string> images{folder / "A.sparsebundle", folder / "B.sparsebundle"};
+};
+
+TEST(FinalLockTest, LocksEveryAttachedImageOnceEvenWhenOneRefuses) {
+  const AttachedImages attached;
+  attached.tool->refuseDetach(attached.images[0]);
+  FinalLock lock(attached.service(), 10s);
+  lock.run();
+  EXPECT_TRUE(attached.tool->isAttached(attached.images[0]));
+  EXPECT_FALSE(attached.tool->isAttached(attached.images[1]));
+
+  // Only once: a second way out finds nothing more to do.
+  attached.tool->refuseDetach(attached.images[0], false);
+  const int runs = static_cast<int>(attached.tool->invocations().size());
+  lock.run();
+  EXPECT_EQ(static_cast<int>(attached.tool->invocations().size()), runs);
+}
+
+TEST(FinalLockTest, AfterAnApprovedQuitNothingRuns) {
+  const AttachedImages attached;
+  FinalLock lock(attached.service(), 10s);
+  lock.disarm();
+  lock.run();
+  EXPECT_TRUE(attached.tool->invocations().empty());
+}
+
+TEST(FinalLockTest, AToolThatCannotListLocksNothingAndEndsQuietly) {
+  const AttachedImages attached;
+  attached.tool->failVerb("info");
+  FinalLock lock(attached.service(), 10s);
+  lock.run();
+  EXPECT_EQ(attached.tool->count("detach"), 0);
+}
+
+// Prints each tool run to standard error, where the death tests below look for it.
+class EchoingRunner final : public lockcore::CommandRunning {
+public:
+  explicit EchoingRunner(std::shared_ptr<FakeDiskImageTool> tool) : tool_(std::move(tool)) {}
+  lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
+                              std::optional<std::span<const std::uint8_t>> input) override {
+    lockcore::CommandResult result = tool_->run(executable, arguments, input);
+    std::fprintf(stderr, "ran %s %s\n", arguments.front().c_str(), arguments.size() > 1 ? arguments[1].c_str() : "");
+    return result;
+  }
+
+private:
+  std::shared_ptr<FakeDiskImageTool> tool_;
+};
+
+// Sets the hooks up around an attached image and leaves the process the given way.
+void endWithHooks(const std::function<void()>& leave) {
+  const AttachedImages attached;
+  FinalLock lock(lockcore::VaultService(std::make_shared<EchoingRunner>(attached.tool), kToolPath), 10s);
+  const ProcessEndHooks hooks(lock);
+  leave();
+}
+
+class ProcessEndDeathTest : public ::testing::Test {
+protected:
+  ProcessEndDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ProcessEndDeathTest, EveryWayOutLocksFirst) {
+  const auto lockedBoth = testing::ContainsRegex("ran detach /dev/disk[0-9]+\n(.|\n)*ran detach /dev/disk[0-9]+");
+  // Qt's own way out when the X connection breaks.
+  EXPECT_EXIT(endWithHooks([] { std::exit(1); }), testing::ExitedWithCode(1), lockedBoth);
+  EXPECT_EXIT(endWithHooks([] { qFatal("the display is gone"); }), testing::KilledBySignal(SIGABRT), lockedBoth);
+  EXPECT_EXIT(endWithHooks([] { std::terminate(); }), testing::KilledBySignal(SIGABRT), lockedBoth);
+  // An exception nobody catches, on another thread.
+  EXPECT_EXIT(endWithHooks([] { std::thread([] { throw std::runtime_error("lost"); }).join(); }),
+              testing::KilledBySignal(SIGABRT), testing::AllOf(lockedBoth, testing::HasSubstr("lost")));
+}
+
+TEST_F(ProcessEndDeathTest, AnApprovedQuitOrHooksThatAreGoneLockNothing) {
+  const auto ranNothing = testing::Not(testing::HasSubstr("ran "));
+  EXPECT_EXIT(
+      {
+        endWithHooks([] {});
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), ranNothing);
+  EXPECT_EXIT(
+      {
+        const AttachedImages attached;
+        FinalLock lock(lockcore::VaultService(std::make_shared<EchoingRunner>(attached.tool), kToolPath), 10s);
+        const ProcessEndHooks hooks(lock);
+        lock.disarm();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), ranNothing);
+}
+
+TEST_F(ProcessEndDeathTest, AToolThatHangsEndsTheProcessAtTheBound) {
+  EXPECT_EXIT(
+      {
+        const AttachedImages attached;
+        const auto gate = attached.tool->holdNext("detach");  // never opened
+        FinalLock lock(attached.service(), 200ms);
+        lock.run();
+      },
+      testing::ExitedWithCode(EXIT_FAILURE), testing::HasSubstr("did not finish"));
+}
+
+}  // namespace
+}  // namespace corvina
