@@ -32,7 +32,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 [[noreturn]] void handleTerminate() {
   if (const std::exception_ptr error = std::current_exception()) {
-    logFailure(tessaryLifecycle, QStringLiteral("Tessary"), error);
+    qCCritical(tessaryLifecycle).noquote() << "ending on an exception nobody caught:" << failureText(error);
   }
   runInstalledLock();
   if (const std::terminate_handler forward = forwardTerminate.load()) forward();
@@ -42,8 +42,10 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 }  // namespace
 
 ProcessEndHooks::ProcessEndHooks(FinalLock& lock) {
-  // Touched now, so the category and Qt's logging outlive the exit handler registered after it.
-  qCDebug(tessaryLifecycle) << "the last lock is ready";
+  // Made now, so that the categories outlive the exit handler registered after them.
+  for (const LoggingCategory category : {tessaryVault, tessaryApps, tessarySettings, tessaryPlatform, tessaryLifecycle}) {
+    category();
+  }
   static std::once_flag registered;
   std::call_once(registered, [] { std::atexit(runInstalledLock); });
   installedLock.store(&lock);

@@ -113,7 +113,7 @@ std::string encodeJson(const Json& value) {
 
 Json parseJson(std::string_view text) {
   BoundedBuilder builder;
-  // Neither throws: a failure stops the parse and leaves its reason in the builder.
+  // A fault does not throw here: it stops the parse and leaves its reason in the builder.
   const bool parsed = Json::sax_parse(text, &builder);
   if (!parsed) throw DecodingError(builder.failure());
   return builder.take();
