@@ -18,6 +18,10 @@ int openPidfd(pid_t pid) noexcept { return static_cast<int>(::syscall(SYS_pidfd_
 
 }  // namespace
 
+void throwTimedOut() {
+  throw std::system_error(ETIMEDOUT, std::system_category(), "the program did not finish in time");
+}
+
 int pollTimeout(Deadline deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
@@ -42,7 +46,7 @@ std::int32_t ChildProcess::wait() {
   if (!exitsBefore(deadline_)) {
     endGroup();
     reap();
-    throw std::system_error(ETIMEDOUT, std::system_category(), "the program did not finish in time");
+    throwTimedOut();
   }
   const int status = reap();
   if (status < 0) throw std::system_error(-status, std::system_category());

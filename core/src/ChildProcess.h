@@ -15,6 +15,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 // at most a minute; 0 once it has passed.
 int pollTimeout(Deadline deadline);
 
+// ETIMEDOUT, for a child that did not finish before its deadline.
+[[noreturn]] void throwTimedOut();
+
 // A started child that leads its own process group, reaped on every path so that none is left
 // behind, and never waited for past its deadline: a child still running then is ended with its
 // whole group, SIGTERM first and SIGKILL after a short grace. Processes that started a session

@@ -113,7 +113,7 @@ ChildWriting exchange(ChildStreams& streams, std::optional<std::span<const std::
       throwErrno(errno);
     }
     if (ready == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) throwErrno(ETIMEDOUT);
+      if (std::chrono::steady_clock::now() >= deadline) throwTimedOut();
       continue;
     }
     if (watches[0].revents != 0) writeSome(streams.input, pending, sigpipeBlock);
