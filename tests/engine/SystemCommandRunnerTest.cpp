@@ -283,6 +283,12 @@ bool isAlive(pid_t pid) {
   return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z';
 }
 
+// A process that was sent SIGKILL ends a moment later, not at once.
+bool endsSoon(pid_t pid) {
+  for (int check = 0; check < 1000 && isAlive(pid); ++check) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !isAlive(pid);
+}
+
 pid_t pidIn(const std::filesystem::path& file) {
   std::ifstream stream(file);
   pid_t pid = 0;
@@ -313,7 +319,7 @@ TEST(SystemCommandRunner, AtTheTimeLimitEndsTheWholeGroupButNoOtherSession) {
   const pid_t daemon = pidIn(inSession);
   ASSERT_GT(groupMember, 0);
   ASSERT_GT(daemon, 0);
-  EXPECT_FALSE(isAlive(groupMember));
+  EXPECT_TRUE(endsSoon(groupMember));
   EXPECT_TRUE(isAlive(daemon)) << "a process in a session of its own was ended";
   kill(daemon, SIGKILL);
 }
