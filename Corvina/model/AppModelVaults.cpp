@@ -3,6 +3,9 @@
 #include "model/LifetimeBound.h"
 #include "model/Secret.h"
 
+#include "platform/Logging.h"
+
+#include "LockCore/ImageDeleter.h"
 #include "LockCore/ImageInfo.h"
 #include "LockCore/VaultError.h"
 
@@ -27,6 +30,13 @@ std::string imageName(std::string path) {
 bool exists(const std::string& path) noexcept {
   std::error_code error;
   return std::filesystem::exists(path, error);
+}
+
+// A refusal to delete from a folder other users can change says so; anything else is a failure.
+TextKey deletionFailure(const std::exception& error) {
+  const auto* vaultError = dynamic_cast<const lockcore::VaultError*>(&error);
+  return vaultError != nullptr && vaultError->code() == lockcore::VaultError::sharedFolder ? TextKey::deleteSharedFolder
+                                                                                          : TextKey::deleteFailed;
 }
 
 }  // namespace
@@ -141,23 +151,25 @@ QCoro::Task<> AppModel::remove(Vault vault) {
 QCoro::Task<> AppModel::deleteVault(Vault vault) {
   if (busy_) co_return;
   setBusy(true);
-  const auto eraseImage = [service = service_, path = vault.path] {
-    if (!ImageInfo::matching(path, service.attachments()).empty()) service.lock(path);
-    if (!exists(path)) throw lockcore::VaultError(lockcore::VaultError::invalidInput);
-    // Only ever delete what the tool recognises as an encrypted image, whatever the record says.
-    service.checkEncryption(path);
-    // Through a link, the image is what it leads to; the link itself would dangle afterwards.
-    std::filesystem::remove_all(std::filesystem::canonical(path));
-    std::filesystem::remove(path);
-  };
-  const bool deleted = co_await succeedsOnWorker(this, eraseImage);
-  if (deleted) {
+  // Only ever what the tool recognises as an encrypted image, whatever the record says.
+  const auto eraseImage = [service = service_, path = vault.path] { lockcore::ImageDeleter(service).erase(path); };
+  std::optional<TextKey> failure;
+  try {
+    co_await onWorker(this, eraseImage);
+  } catch (const std::exception& error) {
+    qCWarning(tessaryVault) << "deleting a vault's image failed:" << error.what();
+    failure = deletionFailure(error);
+  } catch (...) {
+    qCWarning(tessaryVault) << "deleting a vault's image failed";
+    failure = TextKey::deleteFailed;
+  }
+  if (!failure) {
     Preferences changed = preferences_;
     std::erase_if(changed.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
     setPreferences(std::move(changed));
     save();
   } else {
-    setAlert(TextKey::deleteFailed);
+    setAlert(*failure);
   }
   co_await refresh();
   setBusy(false);

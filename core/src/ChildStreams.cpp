@@ -97,8 +97,9 @@ ChildWriting exchange(ChildStreams& streams, std::optional<std::span<const std::
     writing.output.insert(writing.output.end(), bytes.begin(), bytes.end());
   };
   const auto keepErrorTail = [&writing, errorTailBytes](std::span<const std::uint8_t> bytes) {
-    writing.errorTail.append(bytes.begin(), bytes.end());
-    if (writing.errorTail.size() > errorTailBytes) writing.errorTail.erase(0, writing.errorTail.size() - errorTailBytes);
+    std::string& tail = writing.errorTail;
+    tail.append(bytes.begin(), bytes.end());
+    if (tail.size() > errorTailBytes) tail.erase(0, tail.size() - errorTailBytes);
   };
   bool outputOpen = true;
   bool errorsOpen = true;

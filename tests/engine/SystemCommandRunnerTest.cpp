@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunnerInput,
 
 TEST(SystemCommandRunner, PassesArgumentsVerbatimWithoutAShell) {
   const CommandResult result =
-      SystemCommandRunner().run("/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", "", "it's", "\"q\"", "日本語"}, {}, kTimeLimit);
+      SystemCommandRunner().run("/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", "", "it's", "\"q\"", "日本語"}, {},
+                                kTimeLimit);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(text(result.output), "[a b][$HOME][*][][it's][\"q\"][日本語]");
 }

@@ -110,12 +110,13 @@ TEST_F(ToolRunLogTest, ARunIsLoggedWithItsVerbStatusDurationAndStandardError) {
   const QStringList lines = VaultLog::all();
   ASSERT_EQ(lines.size(), 2);
   EXPECT_THAT(lines[0].toStdString(), testing::MatchesRegex(R"(debug: tool attach: status 0 in [0-9]+ ms.*)"));
-  EXPECT_THAT(lines[1].toStdString(),
-              testing::MatchesRegex(R"(warning: tool attach: status 12 in [0-9]+ ms, standard error "wrong password\\n")"));
+  EXPECT_THAT(lines[1].toStdString(), testing::MatchesRegex(R"(warning: tool attach: status 12 in [0-9]+ ms, )"
+                                                            R"(standard error "wrong password\\n")"));
 }
 
 TEST_F(ToolRunLogTest, ARunThatThrowsIsLoggedAndTheErrorPassedOn) {
-  EXPECT_EQ(errorOf([this] { attach("exec sleep 1000", {}, 200ms); }), std::error_code(ETIMEDOUT, std::system_category()));
+  EXPECT_EQ(errorOf([this] { attach("exec sleep 1000", {}, 200ms); }),
+            std::error_code(ETIMEDOUT, std::system_category()));
   EXPECT_EQ(errorOf([this] { runner.run("/nonexistent/tessary-diskimage", {"info", "-plist"}, std::nullopt, 60s); }),
             std::error_code(ENOENT, std::system_category()));
 
