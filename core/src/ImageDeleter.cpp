@@ -39,12 +39,27 @@ std::string descriptorPath(const UniqueFd& fd) {
   return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd.get());
 }
 
+// The registered path as a name in its folder: absolute, without trailing slashes.
+std::filesystem::path registeredName(const std::string& path) {
+  std::string absolute = std::filesystem::absolute(path).native();
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
+
+// Whoever can replace the link a vault was registered through chooses which image is deleted.
+void checkRegisteredLink(const std::string& path) {
+  const std::filesystem::path link = registeredName(path);
+  struct stat entry {};
+  if (::lstat(link.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return;
+  struct stat folder {};
+  if (::stat(link.parent_path().c_str(), &folder) != 0) throwErrno(errno);
+  if (othersCanChange(folder, entry)) throw VaultError(VaultError::sharedFolder);
+}
+
 // The link a vault was registered through goes once it leads nowhere, as when it led to the
 // image just deleted. A link leading somewhere, or anything else under its name, stays.
 void removeDanglingLink(const std::string& path) {
-  std::string absolute = std::filesystem::absolute(path).native();
-  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-  const std::filesystem::path link(absolute);
+  const std::filesystem::path link = registeredName(path);
   const UniqueFd parent(::open(link.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!parent) return;
   const std::string name = link.filename().native();
@@ -59,6 +74,7 @@ void removeDanglingLink(const std::string& path) {
 
 void ImageDeleter::erase(const std::string& path) const {
   if (!ImageInfo::matching(path, service_.attachments()).empty()) service_.lock(path);
+  checkRegisteredLink(path);
   const detail::OpenedFolder image = detail::openResolved(path);
   if (othersCanChange(statusOf(image.parent), statusOf(image.folder))) throw VaultError(VaultError::sharedFolder);
 

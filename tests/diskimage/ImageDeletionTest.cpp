@@ -180,6 +180,20 @@ TEST_F(ImageDeletion, AnImageInAFolderAnotherUserCanChangeIsRefused) {
   }
 }
 
+TEST_F(ImageDeletion, ALinkInAFolderAnotherUserCanChangeIsRefused) {
+  // Whoever can replace the link chooses the image, another of the user's vaults for one.
+  const fs::path image = sandbox().root() / "Vault.sparsebundle";
+  const fs::path shared = sandbox().root() / "shared";
+  copyImage(image);
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  fs::create_directory_symlink(image, shared / "Vault link");
+
+  EXPECT_EQ(erase(shared / "Vault link").vaultError, VaultError::sharedFolder);
+  EXPECT_TRUE(exists(image));
+  EXPECT_TRUE(exists(shared / "Vault link"));
+}
+
 TEST_F(ImageDeletion, NeverReachesIntoAnotherMountInsideTheImage) {
   const fs::path image = sandbox().root() / "Vault.sparsebundle";
   copyImage(image);

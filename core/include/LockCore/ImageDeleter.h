@@ -16,9 +16,9 @@ public:
   explicit ImageDeleter(VaultService service) : service_(std::move(service)) {}
 
   // Locks the image first when it is attached. Refuses, deleting nothing, when nothing is at
-  // path (invalidInput), when another user can change the folder holding the image
-  // (sharedFolder: unless that folder is sticky and the image the user's own), when the tool
-  // does not report an encrypted image (notEncrypted) and when it is still attached
+  // path (invalidInput); when another user can change the folder holding the image, or the
+  // link it was registered through (sharedFolder; a sticky folder is fine for the user's own
+  // entry); when the tool does not report an encrypted image; and when it is still attached
   // (stillAttached). Errors of the tool and of the file system are passed on; a removal that
   // failed halfway leaves the rest of the image where it was.
   void erase(const std::string& path) const;
