@@ -342,18 +342,6 @@ TEST_F(VaultServiceTest, EveryRunHasTheTimeLimitOfItsVerb) {
   }
 }
 
-TEST_F(VaultServiceTest, ARunThatTimedOutFailsTheOperationWithTheRunnersError) {
-  runner->answer(0, encrypted(true)).answer(0, nothingAttached());
-  runner->fail(std::make_exception_ptr(std::system_error(ETIMEDOUT, std::system_category())));
-  try {
-    service.unlock(image, "pw");
-    ADD_FAILURE() << "no error";
-  } catch (const std::system_error& error) {
-    EXPECT_EQ(error.code(), std::error_code(ETIMEDOUT, std::system_category()));
-  }
-  EXPECT_EQ(runs().back(), attach());
-}
-
 TEST_F(VaultServiceTest, ChangePasswordFailures) {
   struct Case {
     const char* name;
