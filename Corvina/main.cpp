@@ -5,6 +5,7 @@
 #include "SessionBusWatch.h"
 #include "SingleInstance.h"
 
+#include "model/LoggingCommandRunner.h"
 #include "platform/linux/LinuxPlatform.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QIcon>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -36,7 +38,9 @@ int main(int argc, char* argv[]) {
 
   corvina::PlatformServices platform = corvina::makeLinuxPlatformServices();
   // Only the instance that runs locks at its end: a second start leaves the first one's vaults alone.
-  corvina::FinalLock finalLock(lockcore::VaultService(platform.runner, platform.diskImageToolPath), kLastLockBound);
+  corvina::FinalLock finalLock(
+      lockcore::VaultService(std::make_shared<corvina::LoggingCommandRunner>(platform.runner), platform.diskImageToolPath),
+      kLastLockBound);
   const corvina::ProcessEndHooks processEnd(finalLock);
 
   corvina::CorvinaApp app(std::move(platform));

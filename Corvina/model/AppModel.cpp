@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "model/LifetimeBound.h"
+#include "model/LoggingCommandRunner.h"
 #include "model/SettingsFile.h"
 
 #include "platform/FailureLog.h"
@@ -26,7 +27,7 @@ AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::pat
       metadataURL_(storageURL ? std::move(*storageURL) : defaultSettingsPath()),
       passwordStore_(
           std::make_shared<lockcore::AppPasswordStore>(metadataURL_.parent_path() / "app-password.json")),
-      service_(platform_.runner, platform_.diskImageToolPath),
+      service_(std::make_shared<LoggingCommandRunner>(platform_.runner), platform_.diskImageToolPath),
       settingsWriter_(new SettingsWriter(metadataURL_, this)) {
   connect(settingsWriter_, &SettingsWriter::written, this, [this](bool ok) {
     if (!ok) setAlert(TextKey::metadataFailed);

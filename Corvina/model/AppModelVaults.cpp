@@ -5,6 +5,7 @@
 #include "platform/FailureLog.h"
 #include "platform/Logging.h"
 
+#include "LockCore/ImageDeleter.h"
 #include "LockCore/ImageInfo.h"
 #include "LockCore/VaultError.h"
 
@@ -30,6 +31,17 @@ std::string imageName(std::string path) {
 bool exists(const std::string& path) noexcept {
   std::error_code error;
   return std::filesystem::exists(path, error);
+}
+
+// A refusal to delete from a folder other users can change says so; anything else is a failure.
+TextKey deletionFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const lockcore::VaultError& vaultError) {
+    if (vaultError.code() == lockcore::VaultError::sharedFolder) return TextKey::deleteSharedFolder;
+  } catch (...) {
+  }
+  return TextKey::deleteFailed;
 }
 
 }  // namespace
@@ -149,23 +161,23 @@ QCoro::Task<> AppModel::remove(Vault vault) {
 QCoro::Task<> AppModel::deleteVault(Vault vault) {
   if (busy_) co_return;
   setBusy(true);
-  const auto eraseImage = [service = service_, path = vault.path] {
-    if (!ImageInfo::matching(path, service.attachments()).empty()) service.lock(path);
-    if (!exists(path)) throw lockcore::VaultError(lockcore::VaultError::invalidInput);
-    // Only ever delete what the tool recognises as an encrypted image, whatever the record says.
-    service.checkEncryption(path);
-    // Through a link, the image is what it leads to; the link itself would dangle afterwards.
-    std::filesystem::remove_all(std::filesystem::canonical(path));
-    std::filesystem::remove(path);
-  };
-  const bool deleted = co_await succeedsOnWorker(this, tessaryVault, "deleting", vault.path, eraseImage);
-  if (deleted) {
+  // Only ever what the tool recognises as an encrypted image, whatever the record says.
+  const auto eraseImage = [service = service_, path = vault.path] { lockcore::ImageDeleter(service).erase(path); };
+  std::optional<TextKey> failure;
+  try {
+    co_await onWorker(this, eraseImage);
+  } catch (...) {
+    logFailure(tessaryVault, QStringLiteral("deleting %1").arg(QString::fromStdString(vault.path)),
+               std::current_exception());
+    failure = deletionFailure(std::current_exception());
+  }
+  if (!failure) {
     Preferences changed = preferences_;
     std::erase_if(changed.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
     setPreferences(std::move(changed));
     save();
   } else {
-    setAlert(TextKey::deleteFailed);
+    setAlert(*failure);
   }
   co_await refresh();
   setBusy(false);

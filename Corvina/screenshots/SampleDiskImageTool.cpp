@@ -13,8 +13,9 @@ SampleDiskImageTool::SampleDiskImageTool(std::string attachedImage, std::string 
     : attachedImage_(std::move(attachedImage)), mountPoint_(std::move(mountPoint)) {}
 
 lockcore::CommandResult SampleDiskImageTool::run(const std::string&, const std::vector<std::string>& arguments,
-                                                 std::optional<std::span<const std::uint8_t>>) {
-  if (arguments != std::vector<std::string>{"info", "-plist"}) return {.status = 1, .output = {}};
+                                                 std::optional<std::span<const std::uint8_t>>,
+                                                 std::chrono::milliseconds) {
+  if (arguments != std::vector<std::string>{"info", "-plist"}) return {.status = 1, .output = {}, .errorOutput = {}};
   const std::string listing =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>images</key><array><dict>"
       "<key>image-path</key><string>" +
@@ -23,7 +24,8 @@ lockcore::CommandResult SampleDiskImageTool::run(const std::string&, const std::
       "<dict><key>dev-entry</key><string>/dev/disk4</string></dict>"
       "<dict><key>dev-entry</key><string>/dev/disk4s1</string><key>mount-point</key><string>" +
       escaped(mountPoint_) + "</string></dict></array></dict></array></dict>\n</plist>\n";
-  return {.status = 0, .output = std::vector<std::uint8_t>(listing.begin(), listing.end())};
+  return {
+      .status = 0, .output = std::vector<std::uint8_t>(listing.begin(), listing.end()), .errorOutput = {}};
 }
 
 }  // namespace corvina

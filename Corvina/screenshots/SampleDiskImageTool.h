@@ -13,7 +13,8 @@ public:
   SampleDiskImageTool(std::string attachedImage, std::string mountPoint);
 
   lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
-                              std::optional<std::span<const std::uint8_t>> input) override;
+                              std::optional<std::span<const std::uint8_t>> input,
+                              std::chrono::milliseconds timeLimit) override;
 
 private:
   std::string attachedImage_;

@@ -420,6 +420,11 @@ constexpr std::array kTable{
     Row{TextKey::checkAgain, {"再確認", "重新檢查", "重新检查", "다시 확인"}},
     Row{TextKey::menuShow, {"Tessaryを開く", "開啟 Tessary", "打开 Tessary", "Tessary 열기"}},
     Row{TextKey::preview, {"プレビュー版", "預覽版", "预览版", "미리 보기"}},
+    Row{TextKey::deleteSharedFolder,
+        {"ほかのユーザーも変更できるフォルダにあるため、保護フォルダを削除しませんでした。自分だけが変更できるフォルダに移してから削除してください。",
+         "此受保護資料夾位於其他使用者也能變更的資料夾中，因此未刪除。請先移到僅限自己變更的資料夾，再刪除。",
+         "此受保护文件夹位于其他用户也能更改的文件夹中，因此未删除。请先移到仅限自己更改的文件夹，再删除。",
+         "다른 사용자도 변경할 수 있는 폴더에 있어 보호 폴더를 삭제하지 않았습니다. 본인만 변경할 수 있는 폴더로 옮긴 뒤 삭제하세요."}},
 };
 
 constexpr bool isComplete() {

@@ -10,6 +10,7 @@ const char* VaultError::what() const noexcept {
   case notEncrypted: return "the image is not encrypted";
   case alreadyExists: return "something already exists at the image path";
   case stillAttached: return "the image is still attached";
+  case sharedFolder: return "another user can change the folder holding the image";
   }
   return "vault error";
 }

@@ -48,10 +48,15 @@ SecretBuffer passwordInput(std::initializer_list<std::string_view> passwords) {
   return input;
 }
 
+std::chrono::milliseconds timeLimit(const std::vector<std::string>& arguments) {
+  const bool query = !arguments.empty() && (arguments.front() == "info" || arguments.front() == "isencrypted");
+  return query ? VaultService::kQueryTimeLimit : VaultService::kChangeTimeLimit;
+}
+
 // The input is zeroed once the tool has finished; when the runner throws, its destructor does.
 CommandResult runWithSecret(CommandRunning& runner, const std::string& tool, const std::vector<std::string>& arguments,
                             SecretBuffer input) {
-  CommandResult result = runner.run(tool, arguments, input.bytes());
+  CommandResult result = runner.run(tool, arguments, input.bytes(), timeLimit(arguments));
   input.wipe();
   return result;
 }
@@ -68,7 +73,7 @@ VaultService::VaultService(std::shared_ptr<CommandRunning> runner, std::string t
 
 std::vector<std::uint8_t> VaultService::command(const std::vector<std::string>& arguments,
                                                 std::optional<std::string_view> password) const {
-  if (!password) return successfulOutput(runner_->run(toolPath_, arguments, std::nullopt));
+  if (!password) return successfulOutput(runner_->run(toolPath_, arguments, std::nullopt, timeLimit(arguments)));
   if (!isToolPassword(*password)) fail(VaultError::invalidInput);
   return successfulOutput(runWithSecret(*runner_, toolPath_, arguments, passwordInput({*password})));
 }

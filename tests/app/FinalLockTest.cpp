@@ -80,8 +80,9 @@ class EchoingRunner final : public lockcore::CommandRunning {
 public:
   explicit EchoingRunner(std::shared_ptr<FakeDiskImageTool> tool) : tool_(std::move(tool)) {}
   lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
-                              std::optional<std::span<const std::uint8_t>> input) override {
-    lockcore::CommandResult result = tool_->run(executable, arguments, input);
+                              std::optional<std::span<const std::uint8_t>> input,
+                              std::chrono::milliseconds timeLimit) override {
+    lockcore::CommandResult result = tool_->run(executable, arguments, input, timeLimit);
     std::fprintf(stderr, "ran %s %s\n", arguments.front().c_str(), arguments.size() > 1 ? arguments[1].c_str() : "");
     return result;
   }

@@ -22,6 +22,7 @@
 namespace tessary::test {
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -111,8 +112,6 @@ TEST_F(AttachedVault, AMountWhoseDaemonDiedStaysListedUntilDetached) {
   const auto listedAfterCrash = listedImage(path());
   ASSERT_TRUE(listedAfterCrash) << "a dead mount dropped out of the listing";
   EXPECT_EQ(listedAfterCrash->device, device());
-  EXPECT_EQ(attach(path(), kPassword).status, 0);
-  EXPECT_EQ(sandbox().mounts().size(), 1U);
   const ToolRun detached = detach(device());
   EXPECT_EQ(detached.status, 0) << detached.errors;
   EXPECT_FALSE(listedImage(path()));
@@ -120,6 +119,39 @@ TEST_F(AttachedVault, AMountWhoseDaemonDiedStaysListedUntilDetached) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder())));
   ASSERT_EQ(attach(path(), kPassword).status, 0);
   EXPECT_EQ(readFile(folder() / "saved.txt"), "saved before the crash");
+}
+
+TEST_F(AttachedVault, AttachingAfterTheDaemonDiedMountsTheImageAfresh) {
+  writeFile(folder() / "saved.txt", "saved before the crash");
+  const auto daemon = gocryptfsDaemon(std::filesystem::path(path()) / "data");
+  ASSERT_TRUE(daemon) << "no gocryptfs daemon serves the image";
+  killAndWait(*daemon);
+
+  const ToolRun attached = attach(path(), kPassword);
+
+  ASSERT_EQ(attached.status, 0) << attached.errors;
+  EXPECT_EQ(readFile(folder() / "saved.txt"), "saved before the crash");
+  const auto mounts = sandbox().mounts();
+  ASSERT_EQ(mounts.size(), 1U) << "the dead mount stays beside the new one";
+  const auto image = listedImage(path());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->device, "/dev/disk" + std::to_string(mounts.front().id));
+  EXPECT_EQ(image->mountPoint, folder().string());
+}
+
+TEST_F(AttachedVault, AWrongPasswordAfterTheDaemonDiedLeavesNoMount) {
+  const auto daemon = gocryptfsDaemon(std::filesystem::path(path()) / "data");
+  ASSERT_TRUE(daemon) << "no gocryptfs daemon serves the image";
+  killAndWait(*daemon);
+
+  const ToolRun refused = attach(path(), "Wrong-Horse-14");
+
+  EXPECT_NE(refused.status, 0);
+  EXPECT_TRUE(isOneLine(refused.errors)) << refused.errors;
+  EXPECT_TRUE(sandbox().mounts().empty());
+  EXPECT_FALSE(listedImage(path()));
+  const ToolRun attached = attach(path(), kPassword);
+  EXPECT_EQ(attached.status, 0) << attached.errors;
 }
 
 TEST_F(AttachedVault, ADetachWithoutFusermountFailsAndTheVaultStays) {
@@ -265,6 +297,21 @@ TEST_F(PasswordSecrecy, NoPasswordReachesAnyProcessArgumentsEnvironmentOrFile) {
   EXPECT_THAT(watch.leaks(), testing::IsEmpty());
   EXPECT_THAT(filesHolding(path, first), testing::IsEmpty());
   EXPECT_THAT(filesHolding(path, second), testing::IsEmpty());
+}
+
+// Standard error goes to the application's log, so it must never carry a password.
+TEST_F(PasswordSecrecy, NoFailureReportsAPassword) {
+  const std::string path = imagePath("Vault.sparsebundle");
+  ASSERT_EQ(create(path, "Vault", "Xylophone-Quartz-8812").status, 0);
+
+  for (const ToolRun& run : {attach(path, "Marmalade-Zephyr-5077"),
+                             changePassword(path, "Marmalade-Zephyr-5077", "Pumpernickel-9"),
+                             changePassword(path, "Xylophone-Quartz-8812", "Pumpernickel\rZest-9"),
+                             create(path, "Vault", "Pumpernickel-9"), attach(imagePath("None"), "Pumpernickel-9")}) {
+    EXPECT_NE(run.status, 0);
+    EXPECT_THAT(run.errors, AllOf(Not(HasSubstr("Xylophone")), Not(HasSubstr("Marmalade")), Not(HasSubstr("Zephyr")),
+                                  Not(HasSubstr("Pumpernickel")), Not(HasSubstr("Zest"))));
+  }
 }
 
 using FullDisk = MountingTest;

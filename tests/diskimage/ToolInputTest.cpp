@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -189,6 +191,11 @@ void replaceInFile(const std::filesystem::path& file, const std::string& from, c
   writeFile(file, text);
 }
 
+void replaceWithFifo(const std::filesystem::path& file) {
+  std::filesystem::remove(file);
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << file;
+}
+
 class NotAnImage : public DiskImageTest, public testing::WithParamInterface<NotAnImageCase> {
 protected:
   // One real image for the whole table: gocryptfs spends a second of key stretching per store.
@@ -246,8 +253,38 @@ INSTANTIATE_TEST_SUITE_P(
         NotAnImageCase{
             "NotEncrypted",
             [](const std::filesystem::path& image) { replaceInFile(image / "Info.plist", "AES-256", "none"); }},
-        NotAnImageCase{"NoStore", [](const std::filesystem::path& image) {
+        NotAnImageCase{"NoStore",
+                       [](const std::filesystem::path& image) {
                          std::filesystem::remove(image / "data" / "gocryptfs.conf");
+                       }},
+        // Nothing in an image may stall the tool or lead it out of the image.
+        NotAnImageCase{"InfoPlistIsAFifo",
+                       [](const std::filesystem::path& image) { replaceWithFifo(image / "Info.plist"); }},
+        NotAnImageCase{"InfoPlistLinksToAFifo",
+                       [](const std::filesystem::path& image) {
+                         replaceWithFifo(image / "pipe");
+                         std::filesystem::remove(image / "Info.plist");
+                         std::filesystem::create_symlink("pipe", image / "Info.plist");
+                       }},
+        NotAnImageCase{"InfoPlistLinksToARealOne",
+                       [](const std::filesystem::path& image) {
+                         std::filesystem::rename(image / "Info.plist", image / "Real.plist");
+                         std::filesystem::create_symlink("Real.plist", image / "Info.plist");
+                       }},
+        NotAnImageCase{"InfoPlistIsHuge",
+                       [](const std::filesystem::path& image) {
+                         std::filesystem::resize_file(image / "Info.plist", std::uintmax_t{1} << 30);
+                       }},
+        NotAnImageCase{"InfoPlistIsAFolder",
+                       [](const std::filesystem::path& image) {
+                         std::filesystem::remove(image / "Info.plist");
+                         std::filesystem::create_directory(image / "Info.plist");
+                       }},
+        NotAnImageCase{"StoreConfigurationIsAFifo",
+                       [](const std::filesystem::path& image) { replaceWithFifo(image / "data" / "gocryptfs.conf"); }},
+        NotAnImageCase{"StoreIsALink", [](const std::filesystem::path& image) {
+                         std::filesystem::rename(image / "data", image / "store");
+                         std::filesystem::create_directory_symlink("store", image / "data");
                        }}));
 
 TEST_F(NotAnImage, IsEncryptedReportsARealImageAsEncrypted) {

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -94,6 +96,30 @@ TEST_F(ImageRoundTrip, AttachListDetachAndAttachAgain) {
   EXPECT_TRUE(listed().empty());
   ASSERT_EQ(attach(path, kPassword).status, 0);
   EXPECT_EQ(readFile(folder / "notes.txt"), "remember the milk");
+}
+
+TEST_F(ImageRoundTrip, GocryptfsMountsInASessionOfItsOwn) {
+  // A caller that ends the tool's process group, at a time limit for one, must never take the
+  // daemon serving a vault with it.
+  const std::string path = imagePath("Private.sparsebundle");
+  ASSERT_EQ(create(path, "Private", kPassword).status, 0);
+  const std::filesystem::path programs = sandbox().root() / "programs";
+  const std::filesystem::path record = sandbox().root() / "session";
+  std::filesystem::create_directory(programs);
+  writeFile(programs / "gocryptfs", "#!/bin/sh\necho $$ $(cut -d' ' -f6 /proc/$$/stat) > '" + record.string() +
+                                        "'\nPATH=${PATH#*:} exec gocryptfs \"$@\"\n");
+  std::filesystem::permissions(programs / "gocryptfs", std::filesystem::perms::owner_all);
+
+  const ToolRun attached = runTool({"attach", path, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"},
+                                   passwordInput(kPassword), {{"PATH", programs.string() + ":" + std::getenv("PATH")}});
+
+  ASSERT_EQ(attached.status, 0) << attached.errors;
+  std::istringstream recorded(readFile(record));
+  pid_t process = 0;
+  pid_t session = -1;
+  recorded >> process >> session;
+  EXPECT_EQ(session, process);
+  EXPECT_EQ(sandbox().mounts().size(), 1U);
 }
 
 TEST_F(ImageRoundTrip, DetachAcceptsTheVolumeDeviceToo) {

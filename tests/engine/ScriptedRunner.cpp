@@ -7,7 +7,7 @@
 namespace tessary::test {
 
 ScriptedRunner& ScriptedRunner::answer(std::int32_t status, std::string_view output) {
-  script_.emplace_back(lockcore::CommandResult{status, std::vector<std::uint8_t>(output.begin(), output.end())});
+  script_.emplace_back(lockcore::CommandResult{status, std::vector<std::uint8_t>(output.begin(), output.end()), {}});
   return *this;
 }
 
@@ -23,8 +23,9 @@ std::vector<std::vector<std::string>> ScriptedRunner::argumentLists() const {
 }
 
 lockcore::CommandResult ScriptedRunner::run(const std::string& executable, const std::vector<std::string>& arguments,
-                                            std::optional<std::span<const std::uint8_t>> input) {
-  RecordedRun& recorded = runs_.emplace_back(RecordedRun{executable, arguments, std::nullopt});
+                                            std::optional<std::span<const std::uint8_t>> input,
+                                            std::chrono::milliseconds timeLimit) {
+  RecordedRun& recorded = runs_.emplace_back(RecordedRun{executable, arguments, std::nullopt, timeLimit});
   if (input) {
     recorded.input.emplace(input->begin(), input->end());
     if (observer_) observer_(*input);

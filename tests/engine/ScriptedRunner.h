@@ -2,6 +2,7 @@
 
 #include "LockCore/CommandRunning.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -19,6 +20,7 @@ struct RecordedRun {
   std::string executable;
   std::vector<std::string> arguments;
   std::optional<std::vector<std::uint8_t>> input;
+  std::chrono::milliseconds timeLimit{};
 };
 
 // Answers each run with the next scripted reply, a result or an exception to throw, and records
@@ -37,7 +39,8 @@ public:
   bool scriptUsedUp() const noexcept { return script_.empty(); }
 
   lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
-                              std::optional<std::span<const std::uint8_t>> input) override;
+                              std::optional<std::span<const std::uint8_t>> input,
+                              std::chrono::milliseconds timeLimit) override;
 
 private:
   std::deque<std::variant<lockcore::CommandResult, std::exception_ptr>> script_;

@@ -26,12 +26,16 @@ namespace {
 using lockcore::CommandResult;
 using lockcore::SystemCommandRunner;
 using testing::HasSubstr;
+using namespace std::chrono_literals;
+
+// Far more than any of these children needs: the limit is a backstop, not a pace.
+constexpr std::chrono::milliseconds kTimeLimit = 60s;
 
 std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 CommandResult runShell(const std::string& script, std::optional<std::span<const std::uint8_t>> input = std::nullopt) {
-  return SystemCommandRunner().run("/bin/sh", {"-c", script}, input);
+  return SystemCommandRunner().run("/bin/sh", {"-c", script}, input, kTimeLimit);
 }
 
 // True when this process has no child at all, running or unreaped.
@@ -51,7 +55,7 @@ TEST_P(RunnerInput, ChildReadsExactlyTheInputThenEndOfFile) {
   const std::optional<std::vector<std::uint8_t>>& input = GetParam().input;
   std::optional<std::span<const std::uint8_t>> view;
   if (input) view = *input;
-  const CommandResult result = SystemCommandRunner().run("/bin/cat", {}, view);
+  const CommandResult result = SystemCommandRunner().run("/bin/cat", {}, view, kTimeLimit);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, input.value_or(std::vector<std::uint8_t>{}));
 }
@@ -73,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunnerInput,
 
 TEST(SystemCommandRunner, PassesArgumentsVerbatimWithoutAShell) {
   const CommandResult result =
-      SystemCommandRunner().run("/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", "", "it's", "\"q\"", "日本語"}, {});
+      SystemCommandRunner().run("/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", "", "it's", "\"q\"", "日本語"}, {},
+                                kTimeLimit);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(text(result.output), "[a b][$HOME][*][][it's][\"q\"][日本語]");
 }
@@ -99,11 +104,31 @@ TEST(SystemCommandRunner, ReadsOutputLargerThanAPipeWhole) {
   EXPECT_EQ(result.output, std::vector<std::uint8_t>(3000000, 'o'));
 }
 
-TEST(SystemCommandRunner, DiscardsStandardError) {
-  const CommandResult result = runShell("echo lost >&2; readlink /proc/self/fd/2 >&2; exit 3");
-  EXPECT_EQ(result.status, 3);
-  EXPECT_TRUE(result.output.empty());
-  EXPECT_EQ(text(runShell("readlink /proc/$$/fd/2").output), "/dev/null\n");
+TEST(SystemCommandRunner, KeepsTheEndOfStandardErrorApartFromTheOutput) {
+  struct Case {
+    const char* script;
+    std::string output;
+    std::string errorOutput;
+  };
+  const std::string tail = std::string(CommandResult::kMaximumErrorOutputBytes - 4, 'e') + "END\n";
+  for (const Case& c : {Case{"echo kept >&2; exit 3", "", "kept\n"},
+                        Case{"printf out; echo kept >&2; printf put", "output", "kept\n"},
+                        Case{"head -c 100000 /dev/zero | tr '\\0' e >&2; echo END >&2", "", tail}}) {
+    const CommandResult result = runShell(c.script);
+    EXPECT_EQ(text(result.output), c.output) << c.script;
+    EXPECT_EQ(result.errorOutput, c.errorOutput) << c.script;
+  }
+}
+
+TEST(SystemCommandRunner, ServesInputOutputAndStandardErrorTogether) {
+  // Each stream carries more than a pipe holds, in an order that stalls any runner serving one
+  // stream at a time: the child writes all its output before it reads a byte.
+  const std::vector<std::uint8_t> input(1 << 20, 'i');
+  const CommandResult result = runShell(
+      "head -c 1000000 /dev/zero | tr '\\0' e >&2; head -c 1000000 /dev/zero | tr '\\0' o; wc -c", input);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(text(result.output), std::string(1000000, 'o') + std::to_string(input.size()) + "\n");
+  EXPECT_EQ(result.errorOutput, std::string(CommandResult::kMaximumErrorOutputBytes, 'e'));
 }
 
 TEST(SystemCommandRunner, ThrowsWhenTheChildCannotStart) {
@@ -123,7 +148,7 @@ TEST(SystemCommandRunner, ThrowsWhenTheChildCannotStart) {
         Case{directory.path().string(), {}, std::errc::permission_denied}, Case{"sh", {}, std::errc::invalid_argument},
         Case{"/bin/echo", {std::string("a\0b", 3)}, std::errc::invalid_argument}}) {
     try {
-      SystemCommandRunner().run(c.executable, c.arguments, std::nullopt);
+      SystemCommandRunner().run(c.executable, c.arguments, std::nullopt, kTimeLimit);
       ADD_FAILURE() << c.executable << " started";
     } catch (const std::system_error& error) {
       EXPECT_TRUE(error.code() == c.error) << c.executable << ": " << error.what();
@@ -172,7 +197,7 @@ TEST(SystemCommandRunner, WorksWhenTheCallersStandardStreamsAreClosed) {
   close(savedError);
 
   ASSERT_TRUE(result) << failure;
-  EXPECT_EQ(text(result->output), "through/dev/null\n");
+  EXPECT_THAT(text(result->output), testing::MatchesRegex("throughpipe:\\[[0-9]+\\]\n"));
 }
 
 TEST(SystemCommandRunner, ChildStartsWithDefaultSignalsInItsOwnProcessGroup) {
@@ -187,7 +212,7 @@ TEST(SystemCommandRunner, ChildStartsWithDefaultSignalsInItsOwnProcessGroup) {
   pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
 
   const CommandResult signals =
-      SystemCommandRunner().run("/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {});
+      SystemCommandRunner().run("/bin/grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"}, {}, kTimeLimit);
   const CommandResult group = runShell("cut -d' ' -f5 /proc/$$/stat; echo $$");
 
   pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
@@ -208,7 +233,7 @@ TEST(SystemCommandRunner, ChildThatLeavesItsInputUnreadGivesEpipeNotSigpipe) {
   // Far more than a pipe holds, so the write must fail once the child has gone.
   const std::vector<std::uint8_t> input(4 << 20, 'x');
   try {
-    SystemCommandRunner().run("/bin/true", {}, input);
+    SystemCommandRunner().run("/bin/true", {}, input, kTimeLimit);
     ADD_FAILURE() << "the write did not fail";
   } catch (const std::system_error& error) {
     EXPECT_TRUE(error.code() == std::errc::broken_pipe) << error.what();
@@ -231,16 +256,78 @@ TEST(SystemCommandRunner, LeavesNoChildAndNoDescriptorBehind) {
   runShell("exit 0");
   runShell("exit 7");
   runShell("kill -KILL $$");
-  EXPECT_THROW(SystemCommandRunner().run("/nonexistent/tessary-tool", {}, std::nullopt), std::system_error);
+  EXPECT_THROW(SystemCommandRunner().run("/nonexistent/tessary-tool", {}, std::nullopt, kTimeLimit), std::system_error);
   const std::vector<std::uint8_t> unread(1 << 20, 'x');
-  EXPECT_THROW(SystemCommandRunner().run("/bin/true", {}, unread), std::system_error);
+  EXPECT_THROW(SystemCommandRunner().run("/bin/true", {}, unread, kTimeLimit), std::system_error);
   EXPECT_TRUE(hasNoChildren());
   EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 
+bool throwsTimedOut(const std::string& script, std::chrono::milliseconds limit,
+                    const std::vector<std::string>& arguments = {}) {
+  std::vector<std::string> all{"-c", script, "sh"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  try {
+    SystemCommandRunner().run("/bin/sh", all, std::nullopt, limit);
+  } catch (const std::system_error& error) {
+    return error.code() == std::errc::timed_out;
+  }
+  return false;
+}
+
+// True while the process exists and has not ended (a zombie has ended).
+bool isAlive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z';
+}
+
+// A process that was sent SIGKILL ends a moment later, not at once.
+bool endsSoon(pid_t pid) {
+  for (int check = 0; check < 1000 && isAlive(pid); ++check) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !isAlive(pid);
+}
+
+pid_t pidIn(const std::filesystem::path& file) {
+  std::ifstream stream(file);
+  pid_t pid = 0;
+  stream >> pid;
+  return pid;
+}
+
+TEST(SystemCommandRunner, EndsAChildThatOutlivesItsTimeLimit) {
+  for (const char* script : {"sleep 1000",
+                             // Exited, but a process it left keeps the output open.
+                             "sleep 1000 & exit 0",
+                             // Deaf to SIGTERM: SIGKILL follows.
+                             "trap '' TERM; sleep 1000; sleep 1000"}) {
+    EXPECT_TRUE(throwsTimedOut(script, 300ms)) << script;
+    EXPECT_TRUE(hasNoChildren()) << script;
+  }
+}
+
+TEST(SystemCommandRunner, AtTheTimeLimitEndsTheWholeGroupButNoOtherSession) {
+  const tessary::test::TemporaryFolder directory;
+  const std::string inGroup = directory / "group";
+  const std::string inSession = directory / "session";
+
+  EXPECT_TRUE(throwsTimedOut("sleep 1000 & echo $! > \"$1\"; setsid sleep 1000 & echo $! > \"$2\"; wait", 2s,
+                             {inGroup, inSession}));
+
+  const pid_t groupMember = pidIn(inGroup);
+  const pid_t daemon = pidIn(inSession);
+  ASSERT_GT(groupMember, 0);
+  ASSERT_GT(daemon, 0);
+  EXPECT_TRUE(endsSoon(groupMember));
+  EXPECT_TRUE(isAlive(daemon)) << "a process in a session of its own was ended";
+  kill(daemon, SIGKILL);
+}
+
 TEST(SystemCommandRunner, PassesTheEnvironmentOn) {
   ASSERT_EQ(setenv("TESSARY_RUNNER_PROBE", "probe value", 1), 0);
-  const CommandResult result = SystemCommandRunner().run("/usr/bin/env", {}, std::nullopt);
+  const CommandResult result = SystemCommandRunner().run("/usr/bin/env", {}, std::nullopt, kTimeLimit);
   unsetenv("TESSARY_RUNNER_PROBE");
   EXPECT_THAT(text(result.output), HasSubstr("\nTESSARY_RUNNER_PROBE=probe value\n"));
 }
@@ -257,7 +344,8 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
           const std::string tag = std::to_string(thread) + "." + std::to_string(run);
           const std::vector<std::uint8_t> input = bytes("in" + tag);
           const CommandResult result = SystemCommandRunner().run(
-              "/bin/sh", {"-c", "cat; printf ' out%s\\n' \"$1\"; ls /proc/$$/fd; exit $2", "sh", tag, "5"}, input);
+              "/bin/sh", {"-c", "cat; printf ' out%s\\n' \"$1\"; ls /proc/$$/fd; exit $2", "sh", tag, "5"}, input,
+              kTimeLimit);
           outputs[static_cast<std::size_t>(thread)].push_back(text(result.output) + " " +
                                                               std::to_string(result.status));
         }

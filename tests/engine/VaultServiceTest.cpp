@@ -327,6 +327,21 @@ TEST_F(VaultServiceTest, ChangePasswordDetachesChecksThenSendsBothPasswords) {
   EXPECT_EQ(inputOfRun(4), bytes(std::string_view("ab\0cd\0", 6)));
 }
 
+TEST_F(VaultServiceTest, EveryRunHasTheTimeLimitOfItsVerb) {
+  runner->answer(0).answer(0, encrypted(true));
+  service.create(image, "Diary", 20, "Tessary1!", PasswordKind::alphanumericSymbols);
+  runner->answer(0, encrypted(true)).answer(0, nothingAttached()).answer(0).answer(0, attachedHere());
+  service.unlock(image, "pw");
+  runner->answer(0, attachedHere()).answer(0).answer(0, nothingAttached()).answer(0, encrypted(true)).answer(0);
+  service.changePassword(image, "ab", "cd", PasswordKind::letters);
+
+  for (const auto& run : runner->runs()) {
+    const std::string& verb = run.arguments.front();
+    const bool query = verb == "info" || verb == "isencrypted";
+    EXPECT_EQ(run.timeLimit, query ? std::chrono::milliseconds(30'000) : std::chrono::milliseconds(120'000)) << verb;
+  }
+}
+
 TEST_F(VaultServiceTest, ChangePasswordFailures) {
   struct Case {
     const char* name;

@@ -58,7 +58,7 @@ protected:
     std::reverse(leftovers.begin(), leftovers.end());  // innermost first
     for (const tessary::test::MountEntry& mount : leftovers) {
       const auto result =
-          lockcore::SystemCommandRunner().run("/usr/bin/fusermount3", {"-u", mount.mountPoint}, std::nullopt);
+          lockcore::SystemCommandRunner().run("/usr/bin/fusermount3", {"-u", mount.mountPoint}, std::nullopt, 60s);
       if (result.status != 0) ::umount2(mount.mountPoint.c_str(), MNT_DETACH);  // cleanup after a failure only
     }
     for (const auto& [name, value] : savedVariables_) {

@@ -291,6 +291,25 @@ TEST_F(VaultOperationsTest, DeleteFailuresKeepTheRecordAndTheFiles) {
   EXPECT_TRUE(fs::exists(ordinary + "/precious.txt"));
 }
 
+TEST_F(VaultOperationsTest, AnImageInAFolderOthersCanChangeIsNotDeletedAndTheAlertSaysWhy) {
+  const fs::path shared = folder.path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  const std::string path = shared / "Docs.sparsebundle";
+  platform.tool().addImage(path, "1234");
+  Preferences preferences;
+  preferences.vaults.push_back(Vault::make("Docs", path, PasswordKind::digits));
+  seed(preferences);
+  AppModel& model = start();
+
+  fakes::finish(model.deleteVault(model.preferences().vaults.front()));
+
+  EXPECT_EQ(model.alert(), TextKey::deleteSharedFolder);
+  EXPECT_EQ(model.preferences().vaults.size(), 1U);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_FALSE(model.busy());
+}
+
 TEST_F(VaultOperationsTest, OpenShowsTheMountedFolderOfAnUnlockedVaultOnly) {
   AppModel& model = startWith({"Docs"});
   fakes::finish(model.open(vaults[0]));

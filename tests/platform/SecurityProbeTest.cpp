@@ -272,12 +272,13 @@ public:
   void answer(const std::string& tool, Answer answer) { answers_[tool] = std::move(answer); }
   void print(const std::string& tool, int status, const std::string& text) {
     answer(tool, [status, text](const auto&) {
-      return lockcore::CommandResult{status, std::vector<std::uint8_t>(text.begin(), text.end())};
+      return lockcore::CommandResult{status, std::vector<std::uint8_t>(text.begin(), text.end()), {}};
     });
   }
 
   lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
-                              std::optional<std::span<const std::uint8_t>> input) override {
+                              std::optional<std::span<const std::uint8_t>> input,
+                              std::chrono::milliseconds) override {
     EXPECT_FALSE(input);
     calls.emplace_back(executable, arguments);
     const auto found = answers_.find(executable);

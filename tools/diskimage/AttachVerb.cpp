@@ -24,7 +24,8 @@ void printAttachment(const AttachedImage& image) {
 
 }  // namespace
 
-// An image that is already attached stays as it is, and the attach succeeds.
+// An image that is already attached stays as it is, and the attach succeeds. One whose mount
+// lost its daemon is mounted afresh: the dead mount is cleared first, never lazily.
 void attach(Arguments arguments) {
   static constexpr std::array kSyntax{value("PATH"), literal("-stdinpass"), literal("-nobrowse"),
                                       literal("-noautoopen"), literal("-plist")};
@@ -36,8 +37,11 @@ void attach(Arguments arguments) {
   const std::filesystem::path vaults = MountFolder::vaultsFolder();
   const FolderLock lock(vaults);
   if (const auto attached = findAttached(image.path())) {
-    printAttachment(*attached);
-    return;
+    if (!fuse::isDisconnected(attached->mountPoint)) {
+      printAttachment(*attached);
+      return;
+    }
+    MountFolder::unmount(attached->mountPoint);
   }
   MountFolder folder = MountFolder::make(vaults, image.volumeName());
   gocryptfs::mount(image.store(), folder.path(), name, passwords[0]);

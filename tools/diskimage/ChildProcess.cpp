@@ -43,7 +43,7 @@ void check(int error) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments, Session session) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throwSystemError({"cannot create a pipe"}, errno);
   lockcore::UniqueFd readEnd(ends[0]);
@@ -58,7 +58,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   sigemptyset(&none);
   check(posix_spawnattr_setsigdefault(&setup.attributes, &defaults));
   check(posix_spawnattr_setsigmask(&setup.attributes, &none));
-  check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+  const short ownSession = session == Session::own ? POSIX_SPAWN_SETSID : 0;
+  check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | ownSession));
 
   check(posix_spawn_file_actions_adddup2(&setup.actions, readEnd.get(), STDIN_FILENO));
   check(posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
@@ -115,8 +116,8 @@ int ChildProcess::wait() {
 }
 
 int ChildProcess::run(const std::string& program, const std::vector<std::string>& arguments,
-                      std::span<const std::uint8_t> input) {
-  ChildProcess child(program, arguments);
+                      std::span<const std::uint8_t> input, Session session) {
+  ChildProcess child(program, arguments, session);
   child.closeInput(input);
   return child.wait();
 }

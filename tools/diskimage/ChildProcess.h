@@ -17,8 +17,14 @@ namespace diskimage {
 // or a caller reading the tool's output to its end would wait until that daemon exits.
 class ChildProcess {
 public:
+  // A program that leaves a daemon behind starts a session of its own: a caller that ends the
+  // tool's process group (at a time limit, say) must not take the daemon of a mounted vault
+  // with it.
+  enum class Session { shared, own };
+
   // Throws ToolError when the program is not installed or cannot be started.
-  ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+               Session session = Session::shared);
   // Waits for a child that was not waited for, so none is left behind.
   ~ChildProcess();
 
@@ -34,7 +40,7 @@ public:
 
   // Starts the program, feeds it the input and returns its exit status.
   static int run(const std::string& program, const std::vector<std::string>& arguments,
-                 std::span<const std::uint8_t> input = {});
+                 std::span<const std::uint8_t> input = {}, Session session = Session::shared);
 
 private:
   pid_t pid_ = -1;

@@ -1,11 +1,9 @@
 #include "Arguments.h"
 #include "Attachments.h"
 #include "FolderLock.h"
-#include "Fuse.h"
+#include "MountFolder.h"
 #include "ToolError.h"
 #include "Verbs.h"
-
-#include <unistd.h>
 
 #include <array>
 #include <charconv>
@@ -30,8 +28,6 @@ int parseDevice(std::string_view device) {
 
 }  // namespace
 
-// Unmounts the image, then removes its empty mount folder so nothing can be saved there
-// unencrypted by mistake.
 void detach(Arguments arguments) {
   static constexpr std::array kSyntax{value("DEVICE")};
   const auto values = matchArguments("detach", arguments, kSyntax);
@@ -40,9 +36,7 @@ void detach(Arguments arguments) {
 
   const std::filesystem::path mountPoint = attached->mountPoint;
   const FolderLock lock(mountPoint.parent_path());
-  fuse::unmount(mountPoint);
-  // Fails and leaves the folder when something was saved in it beneath the mount.
-  ::rmdir(mountPoint.c_str());
+  MountFolder::unmount(mountPoint);
 }
 
 }  // namespace diskimage::verbs

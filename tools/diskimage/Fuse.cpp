@@ -3,7 +3,16 @@
 #include "ChildProcess.h"
 #include "ToolError.h"
 
+#include <sys/vfs.h>
+
+#include <cerrno>
+
 namespace diskimage::fuse {
+
+bool isDisconnected(const std::filesystem::path& mountPoint) {
+  struct statfs status {};
+  return ::statfs(mountPoint.c_str(), &status) != 0 && errno == ENOTCONN;
+}
 
 void unmount(const std::filesystem::path& mountPoint) {
   const int status = ChildProcess::run("fusermount3", {"-u", "--", mountPoint});

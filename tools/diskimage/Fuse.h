@@ -10,4 +10,8 @@ namespace diskimage::fuse {
 // Throws ToolError when the unmount did not happen.
 void unmount(const std::filesystem::path& mountPoint);
 
+// True when the FUSE mount at the folder has lost its daemon: the folder answers "Transport
+// endpoint is not connected" and nothing in it can be reached until it is unmounted.
+bool isDisconnected(const std::filesystem::path& mountPoint);
+
 }  // namespace diskimage::fuse

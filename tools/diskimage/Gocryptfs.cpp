@@ -4,6 +4,9 @@
 #include "Passwords.h"
 #include "ToolError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <initializer_list>
 #include <string>
 #include <system_error>
@@ -44,8 +47,9 @@ std::string failure(int status) {
   return std::string("gocryptfs failed with status ").append(std::to_string(status));
 }
 
-void run(std::string_view action, const std::vector<std::string>& arguments, const SecretBytes& input) {
-  const int status = ChildProcess::run(kProgram, arguments, input.bytes());
+void run(std::string_view action, const std::vector<std::string>& arguments, const SecretBytes& input,
+         ChildProcess::Session session = ChildProcess::Session::shared) {
+  const int status = ChildProcess::run(kProgram, arguments, input.bytes(), session);
   if (status != 0) throw ToolError({action, ": ", failure(status)});
 }
 
@@ -56,9 +60,10 @@ void removeConfigTemporaryFile(const std::filesystem::path& store) {
 
 }  // namespace
 
-bool isStore(const std::filesystem::path& folder) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(folder / kConfigFile, error);
+bool isStore(int folder) {
+  struct stat status {};
+  return ::fstatat(folder, std::string(kConfigFile).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(status.st_mode);
 }
 
 void initialize(const std::filesystem::path& folder, const SecretBytes& password) {
@@ -70,7 +75,7 @@ void mount(const std::filesystem::path& store, const std::filesystem::path& moun
   // gocryptfs returns only once its daemon reports the mount live. -nosyslog keeps that daemon
   // from starting a logger process; its output goes to /dev/null (see ChildProcess).
   run("cannot attach the image", {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
-      passwordLines({&password}));
+      passwordLines({&password}), ChildProcess::Session::own);
 }
 
 void changePassword(const std::filesystem::path& store, const SecretBytes& current, const SecretBytes& next) {

@@ -23,8 +23,8 @@ enum class ExitCode : int {
 // The type of a gocryptfs mount in /proc/self/mountinfo.
 inline constexpr std::string_view kFilesystemType = "fuse.gocryptfs";
 
-// True when the folder holds a store's configuration.
-bool isStore(const std::filesystem::path& folder);
+// True when the folder, an open descriptor, holds a store's configuration as a regular file.
+bool isStore(int folder);
 
 // Makes a store (AES-256-GCM, the default cipher) in an existing empty folder.
 void initialize(const std::filesystem::path& folder, const SecretBytes& password);

@@ -16,7 +16,7 @@
 namespace diskimage {
 namespace {
 
-constexpr std::string_view kInfoFile = "Info.plist";
+constexpr const char* kInfoFile = "Info.plist";
 constexpr std::size_t kMaximumInfoBytes = 64 * 1024;
 constexpr std::uint64_t kFormatVersion = 1;
 constexpr std::string_view kEncryption = "AES-256";
@@ -93,14 +93,17 @@ private:
 }  // namespace
 
 Image Image::open(const std::string& path) {
+  const lockcore::UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    const int error = errno;
+    if (error == ENOENT) throw ToolError({"no disk image at ", quotedPath(path)});
+    if (error == ENOTDIR) throwNotAnImage(path);
+    throwSystemError({"cannot open ", quotedPath(path)}, error);
+  }
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  if (error) {
-    if (error == std::errc::no_such_file_or_directory) throw ToolError({"no disk image at ", quotedPath(path)});
-    throw ToolError({"cannot open ", quotedPath(path), ": ", error.message()});
-  }
-  if (!std::filesystem::is_directory(canonical, error)) throwNotAnImage(path);
-  const Plist info = readPlistFile(canonical / kInfoFile, kMaximumInfoBytes);
+  if (error) throw ToolError({"cannot open ", quotedPath(path), ": ", error.message()});
+  const Plist info = readPlistFile(folder.get(), kInfoFile, kMaximumInfoBytes);
   const auto version = unsignedItem(info, key::formatVersion);
   const auto volumeName = stringItem(info, key::volumeName);
   const auto encryption = stringItem(info, key::encryption);
@@ -108,9 +111,9 @@ Image Image::open(const std::string& path) {
       encryption != kEncryption) {
     throwNotAnImage(path);
   }
-  Image image(std::move(canonical), *volumeName);
-  if (!gocryptfs::isStore(image.store())) throwNotAnImage(path);
-  return image;
+  const lockcore::UniqueFd store(::openat(folder.get(), kStoreFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!store || !gocryptfs::isStore(store.get())) throwNotAnImage(path);
+  return Image(std::move(canonical), *volumeName);
 }
 
 Image Image::create(const std::string& path, const std::string& volumeName, std::uint64_t sizeGB,

@@ -17,7 +17,9 @@ public:
   static constexpr std::string_view kSuffix = ".sparsebundle";
   static constexpr std::size_t kMaximumVolumeNameBytes = 255;
 
-  // The image at path. Throws ToolError when nothing is there or it is not an image.
+  // The image at path, a link to it followed. Throws ToolError when nothing is there or it is
+  // not an image. What is in the folder is checked through its descriptor and never through a
+  // link, so a FIFO or a link put inside cannot stall the tool or lead it elsewhere.
   static Image open(const std::string& path);
 
   // Makes a new image at path, which must end in ".sparsebundle" and not exist yet, and leaves
@@ -31,7 +33,7 @@ public:
   std::filesystem::path store() const { return path_ / kStoreFolder; }
 
 private:
-  static constexpr std::string_view kStoreFolder = "data";
+  static constexpr const char* kStoreFolder = "data";
 
   Image(std::filesystem::path path, std::string volumeName)
       : path_(std::move(path)), volumeName_(std::move(volumeName)) {}

@@ -1,5 +1,6 @@
 #include "MountFolder.h"
 
+#include "Fuse.h"
 #include "ToolError.h"
 #include "Utf8.h"
 
@@ -118,6 +119,11 @@ MountFolder MountFolder::make(const std::filesystem::path& parent, std::string_v
     return folder;
   }
   throw ToolError({"no free folder name for the volume in ", quotedPath(parent)});
+}
+
+void MountFolder::unmount(const std::filesystem::path& mountPoint) {
+  fuse::unmount(mountPoint);
+  ::rmdir(mountPoint.c_str());
 }
 
 MountFolder::~MountFolder() {

@@ -23,6 +23,11 @@ public:
   // FolderLock on parent.
   static MountFolder make(const std::filesystem::path& parent, std::string_view volumeName);
 
+  // Unmounts the volume at the folder, then removes the folder once it is empty, so that
+  // nothing can be saved there unencrypted by mistake. Something saved in it beneath the mount
+  // keeps it. Throws ToolError when the unmount fails; the caller holds a FolderLock on its parent.
+  static void unmount(const std::filesystem::path& mountPoint);
+
   ~MountFolder();
   MountFolder(MountFolder&& other) noexcept : path_(std::move(other.path_)), kept_(std::exchange(other.kept_, true)) {}
   MountFolder& operator=(MountFolder&&) = delete;

@@ -1,14 +1,22 @@
 #include "MountTable.h"
 
+#include "RegularFile.h"
 #include "ToolError.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
 namespace diskimage {
 namespace {
+
+constexpr const char* kMountTable = "/proc/self/mountinfo";
+// Far beyond the tens of kilobytes of a desktop's table; a table that large is refused rather
+// than read without end.
+constexpr std::size_t kMaximumMountTableBytes = 16 * 1024 * 1024;
 
 bool isOctalDigit(char character) { return character >= '0' && character <= '7'; }
 
@@ -61,14 +69,15 @@ std::optional<Mount> parseLine(std::string_view line) {
 }  // namespace
 
 std::vector<Mount> readMountTable() {
-  std::ifstream file("/proc/self/mountinfo");
-  if (!file) throw ToolError("cannot read /proc/self/mountinfo");
+  const std::optional<std::string> table = readRegularFile(AT_FDCWD, kMountTable, kMaximumMountTableBytes);
+  if (!table) throw ToolError({"cannot read ", kMountTable, " (missing, or larger than 16 MiB)"});
   std::vector<Mount> mounts;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (auto mount = parseLine(line)) mounts.push_back(std::move(*mount));
+  std::string_view rest = *table;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    if (auto mount = parseLine(rest.substr(0, end))) mounts.push_back(std::move(*mount));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
-  if (file.bad()) throw ToolError("cannot read /proc/self/mountinfo");
   return mounts;
 }
 

@@ -1,12 +1,12 @@
 #include "PropertyList.h"
 
+#include "RegularFile.h"
 #include "ToolError.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <vector>
+#include <cstdint>
 
 namespace diskimage {
 namespace {
@@ -35,15 +35,11 @@ std::string toXml(const Plist& root) {
   return text;
 }
 
-Plist readPlistFile(const std::filesystem::path& file, std::size_t limit) {
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return nullptr;
-  std::vector<char> bytes(limit + 1);
-  stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const auto count = static_cast<std::size_t>(stream.gcount());
-  if (count > limit || count == 0) return nullptr;
+Plist readPlistFile(int folder, const char* name, std::size_t limit) {
+  const std::optional<std::string> bytes = readRegularFile(folder, name, limit);
+  if (!bytes || bytes->empty() || bytes->size() > UINT32_MAX) return nullptr;
   plist_t root = nullptr;
-  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(count), &root);
+  plist_from_memory(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &root);
   return Plist(root);
 }
 

@@ -3,7 +3,6 @@
 #include <plist/plist.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +24,10 @@ void appendItem(const Plist& array, Plist item);
 // The XML text of the tree.
 std::string toXml(const Plist& root);
 
-// Reads an XML or binary property list of at most `limit` bytes; nullptr when the file is
-// missing, too large or not a property list.
-Plist readPlistFile(const std::filesystem::path& file, std::size_t limit);
+// Reads the XML or binary property list `name` in `folder` (a descriptor), a regular file of at
+// most `limit` bytes (see readRegularFile); nullptr when it is missing, a link, not a regular
+// file, too large or not a property list.
+Plist readPlistFile(int folder, const char* name, std::size_t limit);
 
 // The value of a dictionary entry of the given type, if the dictionary has one.
 std::optional<std::string> stringItem(const Plist& dictionary, const char* key);

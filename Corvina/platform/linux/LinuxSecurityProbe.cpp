@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 
@@ -24,6 +25,8 @@ namespace {
 constexpr const char* kLsblk = "/usr/bin/lsblk";
 constexpr const char* kMokutil = "/usr/bin/mokutil";
 constexpr const char* kSecureBootVariable = "sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+// A status tool that hangs must not keep the status page waiting for ever.
+constexpr std::chrono::seconds kStatusToolTimeLimit{30};
 
 std::filesystem::path defaultHome() {
   const char* home = std::getenv("HOME");
@@ -134,9 +137,9 @@ std::optional<std::string> LinuxSecurityProbe::output(const std::string& tool,
                                                       const std::vector<std::string>& arguments, bool requireSuccess) {
   lockcore::CommandResult result;
   try {
-    result = runner_->run(tool, arguments, std::nullopt);
+    result = runner_->run(tool, arguments, std::nullopt, kStatusToolTimeLimit);
   } catch (const std::system_error&) {
-    return std::nullopt;  // not installed, or it could not start
+    return std::nullopt;  // not installed, could not start, or did not finish in time
   }
   if (requireSuccess && result.status != 0) return std::nullopt;
   std::string text(result.output.begin(), result.output.end());

@@ -32,7 +32,7 @@ namespace lockcore {
   X(setAppPasswordFirst) X(credentialUnavailable) X(passwordRetryLater) X(passwordLength)          \
   X(passwordStorageHelp) X(appPasswordChangedHelp) X(vaultSafety) X(vaultContainerHelp)            \
   X(passwordLost) X(nameRequired) X(vaultMissing) X(deleteFailed) X(resetStatus)                   \
-  X(appUnavailable) X(checkAgain) X(menuShow) X(preview)
+  X(appUnavailable) X(checkAgain) X(menuShow) X(preview) X(deleteSharedFolder)
 
 enum class TextKey : std::uint8_t {
 #define LOCKCORE_TEXT_KEY_CASE(name) name,

@@ -8,7 +8,9 @@ namespace lockcore {
 // The error of the disk-image vault engine.
 class VaultError : public std::exception {
 public:
-  enum Code { commandFailed, invalidInput, invalidResponse, notEncrypted, alreadyExists, stillAttached };
+  // sharedFolder: another user can change the folder holding the image, so what is there can
+  // be swapped under a deletion.
+  enum Code { commandFailed, invalidInput, invalidResponse, notEncrypted, alreadyExists, stillAttached, sharedFolder };
 
   explicit VaultError(Code code) noexcept : code_(code) {}
 

@@ -4,6 +4,7 @@
 #include "LockCore/CommandRunning.h"
 #include "LockCore/PasswordKind.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,11 @@ public:
   static constexpr std::size_t kMaximumToolPasswordBytes = 1024;
   static constexpr std::size_t kMaximumVolumeNameBytes = 255;
   static constexpr std::int64_t kMaximumCapacityGB = 1024;
+  // How long one run of the tool may take before it is ended: a backstop for a tool that hangs,
+  // far beyond what a sound run needs. Queries only read; changes start or stop gocryptfs and
+  // derive keys.
+  static constexpr std::chrono::seconds kQueryTimeLimit{30};
+  static constexpr std::chrono::seconds kChangeTimeLimit{120};
 
   VaultService(std::shared_ptr<CommandRunning> runner, std::string toolPath);
 

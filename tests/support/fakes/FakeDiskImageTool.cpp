@@ -34,8 +34,8 @@ std::string escaped(const std::string& text) {
 }
 
 lockcore::CommandResult output(int status, const std::string& text = {}) {
-  return lockcore::CommandResult{.status = status,
-                                 .output = std::vector<std::uint8_t>(text.begin(), text.end())};
+  return lockcore::CommandResult{
+      .status = status, .output = std::vector<std::uint8_t>(text.begin(), text.end()), .errorOutput = {}};
 }
 
 std::string plist(const std::string& body) {
@@ -73,7 +73,8 @@ FakeDiskImageTool::~FakeDiskImageTool() { releaseAll(); }
 
 lockcore::CommandResult FakeDiskImageTool::run(const std::string& executable,
                                                const std::vector<std::string>& arguments,
-                                               std::optional<std::span<const std::uint8_t>> input) {
+                                               std::optional<std::span<const std::uint8_t>> input,
+                                               std::chrono::milliseconds) {
   std::shared_ptr<Gate> gate;
   lockcore::CommandResult result;
   {

@@ -38,7 +38,8 @@ public:
   FakeDiskImageTool& operator=(const FakeDiskImageTool&) = delete;
 
   lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
-                              std::optional<std::span<const std::uint8_t>> input) override;
+                              std::optional<std::span<const std::uint8_t>> input,
+                              std::chrono::milliseconds timeLimit) override;
 
   // --- Scripting ---------------------------------------------------------------------------
   // An existing image, its folder created when missing, its volume named after the file (without

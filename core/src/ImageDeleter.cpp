@@ -1,0 +1,90 @@
+#include "LockCore/ImageDeleter.h"
+
+#include "FolderRemoval.h"
+#include "LockCore/ImageInfo.h"
+#include "LockCore/VaultError.h"
+#include "OpenedFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace lockcore {
+namespace {
+
+[[noreturn]] void throwErrno(int error) { throw std::system_error(error, std::system_category()); }
+
+struct stat statusOf(const UniqueFd& fd) {
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) throwErrno(errno);
+  return status;
+}
+
+// Whether another user can rename or remove the folder's entries: its owner, unless that is the
+// user or root, and whoever its group or other write bit lets in. In a sticky folder only an
+// entry's owner and the folder's can, so the user's own image is safe there.
+bool othersCanChange(const struct stat& folder, const struct stat& image) {
+  const uid_t user = ::geteuid();
+  if (folder.st_uid != user && folder.st_uid != 0) return true;
+  if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+  return (folder.st_mode & S_ISVTX) == 0 || image.st_uid != user;
+}
+
+// The path by which a child process reaches the open folder itself, whatever its name is now.
+std::string descriptorPath(const UniqueFd& fd) {
+  return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd.get());
+}
+
+// The registered path as a name in its folder: absolute, without trailing slashes.
+std::filesystem::path registeredName(const std::string& path) {
+  std::string absolute = std::filesystem::absolute(path).native();
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
+
+// Whoever can replace the link a vault was registered through chooses which image is deleted.
+void checkRegisteredLink(const std::string& path) {
+  const std::filesystem::path link = registeredName(path);
+  struct stat entry {};
+  if (::lstat(link.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return;
+  struct stat folder {};
+  if (::stat(link.parent_path().c_str(), &folder) != 0) throwErrno(errno);
+  if (othersCanChange(folder, entry)) throw VaultError(VaultError::sharedFolder);
+}
+
+// The link a vault was registered through goes once it leads nowhere, as when it led to the
+// image just deleted. A link leading somewhere, or anything else under its name, stays.
+void removeDanglingLink(const std::string& path) {
+  const std::filesystem::path link = registeredName(path);
+  const UniqueFd parent(::open(link.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!parent) return;
+  const std::string name = link.filename().native();
+  struct stat entry {};
+  if (::fstatat(parent.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) return;
+  struct stat target {};
+  if (::fstatat(parent.get(), name.c_str(), &target, 0) == 0 || errno != ENOENT) return;
+  if (::unlinkat(parent.get(), name.c_str(), 0) != 0) throwErrno(errno);
+}
+
+}  // namespace
+
+void ImageDeleter::erase(const std::string& path) const {
+  if (!ImageInfo::matching(path, service_.attachments()).empty()) service_.lock(path);
+  checkRegisteredLink(path);
+  const detail::OpenedFolder image = detail::openResolved(path);
+  if (othersCanChange(statusOf(image.parent), statusOf(image.folder))) throw VaultError(VaultError::sharedFolder);
+
+  // From here on the image is the open folder, whatever its name leads to meanwhile.
+  const std::string opened = descriptorPath(image.folder);
+  service_.checkEncryption(opened);
+  if (!ImageInfo::matching(opened, service_.attachments()).empty()) throw VaultError(VaultError::stillAttached);
+  detail::removeContents(image.folder);
+  detail::removeEmptyFolder(image.parent, image.name, image.folder);
+  removeDanglingLink(path);
+}
+
+}  // namespace lockcore
