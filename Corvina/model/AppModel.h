@@ -117,7 +117,8 @@ public:
   // --- App restriction ---------------------------------------------------------------------
   std::optional<RestrictedApp> candidate(const QString& desktopFilePath);
   std::optional<ApplicationEntry> applicationEntry(const QString& desktopFilePath) const;
-  QList<ApplicationEntry> installedApplications() const;
+  // Read off the main thread; a chooser fills its list when they arrive.
+  QCoro::Task<QList<ApplicationEntry>> installedApplications();
   QCoro::Task<> addApp(RestrictedApp app);
   QCoro::Task<> removeApp(RestrictedApp app);
   QCoro::Task<> endSession(RestrictedApp app);

@@ -48,7 +48,9 @@ std::optional<ApplicationEntry> AppModel::applicationEntry(const QString& deskto
   return platform_.catalog->read(desktopFilePath);
 }
 
-QList<ApplicationEntry> AppModel::installedApplications() const { return platform_.catalog->installed(); }
+QCoro::Task<QList<ApplicationEntry>> AppModel::installedApplications() {
+  co_return co_await bound(this, platform_.catalog->installed());
+}
 
 QCoro::Task<> AppModel::addApp(RestrictedApp app) {
   if (!storageAvailable_) co_return;
