@@ -28,8 +28,7 @@ AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::pat
     if (!ok) setAlert(TextKey::metadataFailed);
   });
   refreshPasswordStatus();
-  loadSettings();
-  updateRestrictedEntries();
+  loadSettings();  // the loaded list of restricted applications goes to the workspace
   if (startMonitoring) installMonitoring();
 }
 
@@ -118,14 +117,6 @@ void AppModel::loadSettings() {
     setAlert(TextKey::metadataFailed);
     break;
   }
-}
-
-void AppModel::updateRestrictedEntries() {
-  QList<ApplicationEntry> entries;
-  for (const RestrictedApp& app : preferences_.apps) {
-    if (auto entry = platform_.catalog->read(app.path)) entries.append(std::move(*entry));
-  }
-  platform_.workspace->setRestrictedEntries(entries);
 }
 
 // --- Published fields -----------------------------------------------------------------------

@@ -189,8 +189,9 @@ private:
   // Start-up.
   void loadSettings();
   void installMonitoring();
-  // Lets the workspace recognise the restricted applications' processes by their executables.
-  void updateRestrictedEntries();
+  // Hands the restricted applications' entries to the workspace, which tells their processes
+  // by them; done once it can.
+  QCoro::Task<> updateRestrictedEntries();
 
   // A fixed wait through the timer source; a cancelled wait counts as finished.
   QCoro::Task<> pause(std::chrono::milliseconds interval);

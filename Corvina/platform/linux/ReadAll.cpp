@@ -12,6 +12,19 @@
 
 namespace corvina {
 
+namespace {
+
+// The descriptor and size of a regular file; nothing for anything else.
+lockcore::UniqueFd openRegularFile(const std::string& path, std::uint64_t& size) {
+  lockcore::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat status {};
+  if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  size = static_cast<std::uint64_t>(status.st_size);
+  return fd;
+}
+
+}  // namespace
+
 std::optional<std::string> readAll(int fd, std::size_t maxBytes) {
   std::string content;
   std::array<char, 4096> buffer{};
@@ -26,13 +39,25 @@ std::optional<std::string> readAll(int fd, std::size_t maxBytes) {
 }
 
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
-  const lockcore::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) return std::nullopt;
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  if (static_cast<std::uint64_t>(status.st_size) > maxBytes) return std::nullopt;
+  std::uint64_t size = 0;
+  const lockcore::UniqueFd fd = openRegularFile(path, size);
+  if (!fd || size > maxBytes) return std::nullopt;
   // The file may grow after fstat; readAll holds to the bound all the same.
   return readAll(fd.get(), maxBytes);
+}
+
+std::optional<std::string> readRegularFileStart(const std::string& path, std::size_t bytes) {
+  std::uint64_t size = 0;
+  const lockcore::UniqueFd fd = openRegularFile(path, size);
+  if (!fd) return std::nullopt;
+  std::string content(bytes, '\0');
+  ssize_t count = 0;
+  do {
+    count = ::pread(fd.get(), content.data(), bytes, 0);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) return std::nullopt;
+  content.resize(static_cast<std::size_t>(count));
+  return content;
 }
 
 }  // namespace corvina

@@ -15,4 +15,7 @@ std::optional<std::string> readAll(int fd, std::size_t maxBytes = std::numeric_l
 // blocking, so a FIFO or a device put in the file's place cannot stall the caller.
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes);
 
+// The first bytes of a regular file, at most `bytes` of them, opened the same way.
+std::optional<std::string> readRegularFileStart(const std::string& path, std::size_t bytes);
+
 }  // namespace corvina
