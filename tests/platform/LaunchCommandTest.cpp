@@ -4,6 +4,7 @@
 #include "LaunchCommand.h"
 #include "LaunchWrappers.h"
 #include "StartName.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,6 @@ protected:
     fs::create_directories(root_ / "bin");
     fs::create_directories(root_ / "lib");
   }
-  ~ProgramFolder() override { fs::remove_all(root_); }
 
   std::string file(const std::string& relative, const std::string& content) const {
     const fs::path path = root_ / relative;
@@ -85,7 +85,8 @@ protected:
   static std::string canonical(const std::string& program) { return fs::canonical(program).string(); }
 
 private:
-  fs::path root_ = fs::temp_directory_path() / ("tessary-programs-" + std::to_string(::getpid()));
+  tessary::test::TemporaryFolder folder_{"tessary-programs"};
+  const fs::path& root_ = folder_.path();
 };
 
 class StartNameTest : public ProgramFolder {};

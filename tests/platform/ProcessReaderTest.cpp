@@ -4,6 +4,7 @@
 #include "ProcessReader.h"
 #include "ProcessTable.h"
 #include "QtPrinters.h"
+#include "fixtures/TemporaryFolder.h"
 
 #include <QTest>
 
@@ -24,9 +25,6 @@ using namespace std::string_literals;
 class FakeProc {
 public:
   FakeProc() { fs::create_directories(root_); }
-  ~FakeProc() { fs::remove_all(root_); }
-  FakeProc(const FakeProc&) = delete;
-  FakeProc& operator=(const FakeProc&) = delete;
 
   struct Process {
     pid_t pid;
@@ -53,14 +51,16 @@ public:
   }
 
   std::string root() const { return root_.string(); }
+  // A desktop entry beside the folder.
   std::string entry(const std::string& name, const std::string& body) const {
-    const fs::path path = root_.parent_path() / (root_.filename().string() + "-" + name);
+    const std::string path = folder_ / (name + ".desktop");
     std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\n" << body;
-    return path.string();
+    return path;
   }
 
 private:
-  fs::path root_ = fs::temp_directory_path() / ("tessary-proc-" + std::to_string(::getpid()));
+  tessary::test::TemporaryFolder folder_{"tessary-proc"};
+  fs::path root_ = folder_.path() / "proc";
 };
 
 TEST(ProcessReaderTest, TellsFlatpakAndSnapApplicationsByTheirSandbox) {
@@ -115,12 +115,12 @@ TEST(ProcessReaderTest, TellsFlatpakAndSnapApplicationsByTheirSandbox) {
             QStringLiteral("org.example.Viewer.desktop"));
   EXPECT_EQ(table.applicationOf(202).value_or(RunningApplication{}).bundleIdentifier,
             QStringLiteral("notes_notes.desktop"));
-  for (const char* name : {"viewer", "notes"}) fs::remove(proc.root() + "-" + name);
 }
 
 TEST(ProcessReaderTest, ReadsAProcessAgainAfterItRunsAnotherProgram) {
-  FakeProc files;
-  const std::string entry = files.entry("sleeper", "Exec=sleep 3600\n");
+  const tessary::test::TemporaryFolder folder;
+  const std::string entry = folder / "sleeper.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Sleeper\nExec=sleep 3600\n";
   // Every process counts as settled at once, so only the change of program forces a new reading.
   ProcessReader reader(OwnProcesses{}, std::chrono::seconds(0));
   reader.setRestrictedCommands(RestrictedCommands::fromEntries(
@@ -139,7 +139,6 @@ TEST(ProcessReaderTest, ReadsAProcessAgainAfterItRunsAnotherProgram) {
   std::optional<QString> identifier;
   EXPECT_TRUE(QTest::qWaitFor([&] { return (identifier = identifierOf(shell.pid())).has_value(); }, 20000));
   EXPECT_EQ(identifier, QStringLiteral("sleeper.desktop"));
-  fs::remove(entry);
 }
 
 }  // namespace

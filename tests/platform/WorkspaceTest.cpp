@@ -216,6 +216,43 @@ TEST_F(WorkspaceTest, AnApplicationThatRefusesKeepsRunning) {
   EXPECT_FALSE(window.lines().contains(QStringLiteral("terminated")));
 }
 
+TEST_F(WorkspaceTest, AWindowAskedBeforeItWasReadyIsAskedOnceMore) {
+  ChildProcess fresh(kWindowProgram, {QStringLiteral("--refuse-close")});
+  ASSERT_NE(waitForWindow(fresh.pid()), XCB_WINDOW_NONE);
+  const auto application = waitUntilListed(fresh.pid());
+  ASSERT_TRUE(application);
+  const auto refusals = [](ChildProcess& window) { return window.lines().count(QStringLiteral("close-refused")); };
+
+  // Asked the moment it is listed, when its client may not act on it yet.
+  workspace_->requestQuit(*application);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refusals(fresh) == 1; }, kPatience));
+  EXPECT_TRUE(workspace_->requestQuitAgain(*application));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refusals(fresh) == 2; }, kPatience));
+  EXPECT_FALSE(workspace_->requestQuitAgain(*application));  // once more, not more
+
+  // A window listed for a while was ready when asked: its refusal stands.
+  ChildProcess settled(kWindowProgram, {QStringLiteral("--refuse-close")});
+  ASSERT_NE(waitForWindow(settled.pid()), XCB_WINDOW_NONE);
+  const auto settledApplication = waitUntilListed(settled.pid());
+  ASSERT_TRUE(settledApplication);
+  QTest::qWait(1200);
+  workspace_->requestQuit(*settledApplication);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refusals(settled) == 1; }, kPatience));
+  EXPECT_FALSE(workspace_->requestQuitAgain(*settledApplication));
+  EXPECT_TRUE(settled.running());
+}
+
+TEST_F(WorkspaceTest, AProcessWithoutWindowsGetsOneSigterm) {
+  ChildProcess process(kWindowProgram, {QStringLiteral("--no-window"), QStringLiteral("--block-term")});
+  ASSERT_FALSE(process.waitForLine(QStringLiteral("ready")).isEmpty());
+  const auto application = waitUntilListed(process.pid());
+  ASSERT_TRUE(application);
+  workspace_->requestQuit(*application);
+  // Nothing left to ask politely, and no second signal.
+  EXPECT_FALSE(workspace_->requestQuitAgain(*application));
+  process.kill();
+}
+
 TEST_F(WorkspaceTest, AProcessWithoutWindowsGetsSigterm) {
   ChildProcess window(kWindowProgram, {QStringLiteral("--no-window")});
   ASSERT_FALSE(window.waitForLine(QStringLiteral("ready")).isEmpty());  // it handles SIGTERM from now on

@@ -2,6 +2,8 @@
 
 #include "ReadAll.h"
 
+#include "platform/Logging.h"
+
 #include <QFile>
 
 namespace corvina {
@@ -15,10 +17,18 @@ constexpr std::size_t kMaximumEntryBytes = 1 << 20;
 
 GKeyFilePtr loadDesktopEntry(const QString& path) {
   const auto bytes = readRegularFile(QFile::encodeName(path).toStdString(), kMaximumEntryBytes);
-  if (!bytes) return nullptr;
+  if (!bytes) {
+    qCDebug(tessaryPlatform) << "no regular file of a desktop entry's size:" << path;
+    return nullptr;
+  }
   GKeyFilePtr file(g_key_file_new());
   const auto flags = static_cast<GKeyFileFlags>(G_KEY_FILE_KEEP_TRANSLATIONS);
-  if (!g_key_file_load_from_data(file.get(), bytes->data(), bytes->size(), flags, nullptr)) return nullptr;
+  GError* error = nullptr;
+  if (!g_key_file_load_from_data(file.get(), bytes->data(), bytes->size(), flags, &error)) {
+    const GErrorPtr failure(error);
+    qCDebug(tessaryPlatform) << "not a desktop entry:" << path << (failure ? failure->message : "");
+    return nullptr;
+  }
   return file;
 }
 

@@ -3,6 +3,8 @@
 #include "DesktopApplicationEntry.h"
 #include "DesktopEntryFile.h"
 
+#include "platform/Logging.h"
+
 #include <QCollator>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -29,9 +31,11 @@ void collect(const QString& root, const QString& folder, int depth, QSet<QString
     if (seen.contains(identifier)) continue;
     seen.insert(identifier);
     const GObjectPtr<GDesktopAppInfo> info = loadDesktopAppInfo(path);
-    if (!info || g_desktop_app_info_get_is_hidden(info.get()) || !g_app_info_should_show(G_APP_INFO(info.get()))) {
+    if (!info) {
+      qCDebug(tessaryPlatform) << "not an application that can run:" << path;
       continue;
     }
+    if (g_desktop_app_info_get_is_hidden(info.get()) || !g_app_info_should_show(G_APP_INFO(info.get()))) continue;
     entries.append(applicationEntry(info.get(), path, identifier));
   }
   if (depth >= kMaximumDepth) return;
