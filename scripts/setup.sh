@@ -23,7 +23,9 @@ runtime_packages=(
   gocryptfs fuse3 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-noto-cjk
   adwaita-icon-theme hicolor-icon-theme dbus
 )
-test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi)
+# libglib2.0-bin: the restriction tests launch entries with gio, as a person would.
+test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
+  libglib2.0-bin)
 # The window benchmark compares Tessary with another Qt front end for encrypted folders.
 bench_packages=(sirikali)
 

@@ -34,8 +34,7 @@ AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::pat
   });
   refreshPasswordStatus();
   removeLeftoverTemporaries();
-  loadSettings();
-  updateRestrictedEntries();
+  loadSettings();  // the loaded list of restricted applications goes to the workspace
   if (startMonitoring) installMonitoring();
 }
 
@@ -143,14 +142,6 @@ void AppModel::loadSettings() {
     setAlert(TextKey::metadataFailed);
     break;
   }
-}
-
-void AppModel::updateRestrictedEntries() {
-  QList<ApplicationEntry> entries;
-  for (const RestrictedApp& app : preferences_.apps) {
-    if (auto entry = platform_.catalog->read(app.path)) entries.append(std::move(*entry));
-  }
-  platform_.workspace->setRestrictedEntries(entries);
 }
 
 // --- Published fields -----------------------------------------------------------------------

@@ -117,7 +117,8 @@ public:
   // --- App restriction ---------------------------------------------------------------------
   std::optional<RestrictedApp> candidate(const QString& desktopFilePath);
   std::optional<ApplicationEntry> applicationEntry(const QString& desktopFilePath) const;
-  QList<ApplicationEntry> installedApplications() const;
+  // Read off the main thread; a chooser fills its list when they arrive.
+  QCoro::Task<QList<ApplicationEntry>> installedApplications();
   QCoro::Task<> addApp(RestrictedApp app);
   QCoro::Task<> removeApp(RestrictedApp app);
   QCoro::Task<> endSession(RestrictedApp app);
@@ -189,8 +190,9 @@ private:
   void removeLeftoverTemporaries() const;
   void loadSettings();
   void installMonitoring();
-  // Lets the workspace recognise the restricted applications' processes by their executables.
-  void updateRestrictedEntries();
+  // Hands the restricted applications' entries to the workspace, which tells their processes
+  // by them; done once it can.
+  QCoro::Task<> updateRestrictedEntries();
 
   // A fixed wait through the timer source; a cancelled wait counts as finished.
   QCoro::Task<> pause(std::chrono::milliseconds interval);

@@ -30,6 +30,7 @@ void AppModel::installMonitoring() {
 }
 
 QCoro::Task<> AppModel::sweep() {
+  co_await updateRestrictedEntries();  // so the applications already running are known
   co_await refresh();
   for (const RunningApplication& application : platform_.workspace->runningApplications()) {
     enforce(application);

@@ -19,6 +19,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// After a quit request: when what it may have missed is asked again, and when an application
+// still running counts as refusing.
+constexpr std::chrono::milliseconds kAskAgainAfter = 1000ms;
+constexpr std::chrono::milliseconds kRefusalAfter = 1500ms;
+
 bool isExecutableFile(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
   struct stat status {};
@@ -50,7 +55,9 @@ std::optional<ApplicationEntry> AppModel::applicationEntry(const QString& deskto
   return platform_.catalog->read(desktopFilePath);
 }
 
-QList<ApplicationEntry> AppModel::installedApplications() const { return platform_.catalog->installed(); }
+QCoro::Task<QList<ApplicationEntry>> AppModel::installedApplications() {
+  co_return co_await bound(this, platform_.catalog->installed());
+}
 
 QCoro::Task<> AppModel::addApp(RestrictedApp app) {
   if (!storageAvailable_) co_return;
@@ -62,6 +69,8 @@ QCoro::Task<> AppModel::addApp(RestrictedApp app) {
   changed.apps.append(app);
   setPreferences(std::move(changed));
   save();
+  // Its processes are known by its entry once the workspace has read it.
+  co_await updateRestrictedEntries();
   for (const RunningApplication& application : runningApplications(app.id)) enforce(application);
 }
 
@@ -78,6 +87,16 @@ QCoro::Task<> AppModel::removeApp(RestrictedApp app) {
   save();
 }
 
+QCoro::Task<> AppModel::updateRestrictedEntries() {
+  // The workspace reads each entry itself, off the main thread.
+  QList<ApplicationEntry> entries;
+  for (const RestrictedApp& app : preferences_.apps) {
+    entries.append(ApplicationEntry{.path = app.path, .identifier = app.id, .name = app.name, .iconName = {},
+                                    .executable = std::nullopt});
+  }
+  co_await bound(this, platform_.workspace->setRestrictedEntries(std::move(entries)));
+}
+
 void AppModel::enforce(const RunningApplication& application) {
   if (!application.bundleIdentifier) return;
   const QString& identifier = *application.bundleIdentifier;
@@ -89,11 +108,19 @@ void AppModel::enforce(const RunningApplication& application) {
 }
 
 QCoro::Task<> AppModel::checkQuitLater(RunningApplication application) {
-  co_await pause(1500ms);
   const QString& identifier = *application.bundleIdentifier;
-  if (platform_.workspace->isTerminated(application) || sessions_.contains(identifier)) co_return;
   // Removed from the list meanwhile: a refusal mark would outlive the record.
-  if (!isRestricted(identifier)) co_return;
+  const auto stillAsked = [&] {
+    return !platform_.workspace->isTerminated(application) && !sessions_.contains(identifier) &&
+           isRestricted(identifier);
+  };
+  // A request sent while the application was still starting may not have reached it: ask once
+  // more where it may not have arrived, before any refusal is recorded.
+  co_await pause(kAskAgainAfter);
+  if (!stillAsked()) co_return;
+  platform_.workspace->requestQuitAgain(application);
+  co_await pause(kRefusalAfter - kAskAgainAfter);
+  if (!stillAsked()) co_return;
   QSet<QString> failures = appFailures_;
   failures.insert(identifier);
   setAppFailures(std::move(failures));

@@ -17,11 +17,13 @@ class ApplicationCatalog {
 public:
   virtual ~ApplicationCatalog() = default;
 
-  // A readable entry with Type=Application; none otherwise.
+  // A readable entry with Type=Application; none otherwise. Never waits on what is not a
+  // regular file, so it may run on the main thread.
   virtual std::optional<ApplicationEntry> read(const QString& desktopFilePath) const = 0;
 
-  // The applications installed in the XDG data folders, for the chooser, sorted by name.
-  virtual QList<ApplicationEntry> installed() const = 0;
+  // The applications installed in the XDG data folders, for the chooser, sorted by name. Reads
+  // every entry of the desktop off the main thread.
+  virtual QCoro::Task<QList<ApplicationEntry>> installed() const = 0;
 
   // Tessary's own desktop file ID.
   virtual QString ownIdentifier() const = 0;

@@ -7,6 +7,7 @@
 #include "views/Texts.h"
 
 #include "model/AppModel.h"
+#include "model/LifetimeBound.h"
 
 #include "LockCore/SearchQuery.h"
 
@@ -61,12 +62,6 @@ ApplicationChooser::ApplicationChooser(AppModel& model, QWidget* parent)
   list_->setUniformItemSizes(true);
   list_->setSpacing(1);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  for (const ApplicationEntry& entry : model.installedApplications()) {
-    auto* item = new QListWidgetItem(ApplicationIcon::icon(entry.iconName), entry.name, list_);
-    item->setData(kPathRole, entry.path);
-    item->setData(kIdentifierRole, entry.identifier);
-    item->setToolTip(entry.identifier);
-  }
   results_->addWidget(list_);
   results_->addWidget(empty_);
   results_->setFixedHeight(320);
@@ -87,8 +82,20 @@ ApplicationChooser::ApplicationChooser(AppModel& model, QWidget* parent)
   });
   connect(fileButton_, &QPushButton::clicked, this, &ApplicationChooser::pickFile);
   retranslate();
-  filter(QString());
+  refreshConfirm();
   search_->field()->setFocus();
+  fill();
+}
+
+QCoro::Task<> ApplicationChooser::fill() {
+  const QList<ApplicationEntry> installed = co_await bound(this, model().installedApplications());
+  for (const ApplicationEntry& entry : installed) {
+    auto* item = new QListWidgetItem(ApplicationIcon::icon(entry.iconName), entry.name, list_);
+    item->setData(kPathRole, entry.path);
+    item->setData(kIdentifierRole, entry.identifier);
+    item->setToolTip(entry.identifier);
+  }
+  filter(search_->field()->text());
 }
 
 void ApplicationChooser::retranslate() {

@@ -4,6 +4,9 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
+#include <qcoro/qcorotask.h>
+#endif
 
 class QListWidget;
 class QListWidgetItem;
@@ -16,8 +19,9 @@ class SearchBar;
 class SheetTitle;
 
 // Lets the person choose an application to restrict: the installed applications with their
-// icons and names, searchable, or any desktop file picked in a file dialog. It closes accepted
-// with chosenPath() set; what the model makes of the choice is the presenter's business.
+// icons and names, searchable, or any desktop file picked in a file dialog. The list fills in
+// once the model has read the installed applications. It closes accepted with chosenPath() set;
+// what the model makes of the choice is the presenter's business.
 class ApplicationChooser : public Sheet {
   Q_OBJECT
 
@@ -41,6 +45,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QCoro::Task<> fill();
   void filter(const QString& query);
   void pickFile();
   void choose(const QString& desktopFilePath);

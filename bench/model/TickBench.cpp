@@ -143,7 +143,7 @@ struct Figures {
 Figures measureTicks(PlatformServices services, fakes::FakeTimerSource& timers, const std::string& settings,
                      int ticks) {
   QEventLoop loop;
-  services.workspace = std::make_unique<LinuxWorkspace>(nullptr, nullptr);
+  services.workspace = std::make_unique<LinuxWorkspace>(nullptr, nullptr, OwnProcesses::ofThisProcess({}));
   services.idleClock = std::make_unique<SignallingIdleClock>([&loop] { loop.quit(); });
   AppModel model(std::move(services), settings, true);
   for (int warmUp = 0; warmUp < 5; ++warmUp) {
@@ -311,7 +311,7 @@ int main(int argc, char** argv) try {
 
   int processes = 0;
   const double bare = bareProcReadPerPass(ticks, processes);
-  LinuxWorkspace workspace(nullptr, nullptr);
+  LinuxWorkspace workspace(nullptr, nullptr, OwnProcesses::ofThisProcess({}));
   const CpuTime listing = perCall(ticks, [&] { workspace.runningApplications(); });
   const std::optional<std::string> tool = toolPath();
   const bool haveTool = tool.has_value();

@@ -217,6 +217,47 @@ TEST_F(RestrictionTest, AnAppStillRunningAfterTheRequestIsAFailure) {
   EXPECT_TRUE(model.appFailures().isEmpty());
 }
 
+TEST_F(RestrictionTest, WhatTheRequestMayNotHaveReachedIsAskedOnceMoreBeforeARefusalCounts) {
+  const RestrictedApp editor = restrictable("Editor");
+  AppModel& model = startWithPassword({editor});
+  // Still starting when asked: its window could not act on the request yet.
+  const RunningApplication starting = platform.workspace().start(editor.id);
+  platform.workspace().addLateWindow(starting);
+  const RunningApplication stubborn = platform.workspace().start(editor.id);
+  platform.workspace().addLateWindow(stubborn);
+  platform.workspace().refuseQuit(stubborn);
+  const RunningApplication obedient = platform.workspace().start(editor.id);
+
+  for (const RunningApplication& application : {starting, stubborn, obedient}) model.enforce(application);
+  platform.timers().advance(999ms);
+  EXPECT_TRUE(platform.workspace().repeatedQuitRequests().isEmpty());
+  platform.timers().advance(1ms);
+  // Only what is still running is asked again, once.
+  EXPECT_EQ(platform.workspace().repeatedQuitRequests(), (QList<RunningApplication>{starting, stubborn}));
+  EXPECT_TRUE(platform.workspace().isTerminated(starting));
+  platform.timers().advance(499ms);
+  EXPECT_TRUE(model.appFailures().isEmpty());
+  platform.timers().advance(1ms);
+  EXPECT_EQ(model.appFailures(), QSet<QString>{editor.id});
+  platform.timers().advance(3000ms);
+  EXPECT_EQ(platform.workspace().repeatedQuitRequests().size(), 2);
+  EXPECT_EQ(platform.workspace().quitRequestCount(stubborn), 1);
+}
+
+TEST_F(RestrictionTest, NothingIsAskedAgainOnceASessionOpened) {
+  const RestrictedApp editor = restrictable("Editor");
+  AppModel& model = startWithPassword({editor});
+  const RunningApplication running = platform.workspace().start(editor.id);
+  platform.workspace().refuseQuit(running);
+  model.enforce(running);
+  fakes::Running launching(model.authorizeLaunch(editor));
+  EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
+  launching.result();
+  platform.timers().advance(1500ms);
+  EXPECT_TRUE(platform.workspace().repeatedQuitRequests().isEmpty());
+  EXPECT_TRUE(model.appFailures().isEmpty());
+}
+
 TEST_F(RestrictionTest, OnlyOneAuthenticationWaitsAtATime) {
   AppModel& model = startWithPassword();
   fakes::Running first(model.authenticate());

@@ -1,6 +1,7 @@
 // Desktop entries read, listed and launched through GIO, from real .desktop files in private
 // XDG data folders.
 #include "DesktopApplicationCatalog.h"
+#include "InstalledApplications.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"
 
@@ -12,8 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace corvina {
 namespace {
@@ -125,7 +133,7 @@ TEST_F(CatalogTest, LocalizesTheNameForTheLanguage) {
 TEST_F(CatalogTest, ListsTheShownApplicationsByName) {
   QStringList names;
   QStringList identifiers;
-  for (const ApplicationEntry& entry : catalog_.installed()) {
+  for (const ApplicationEntry& entry : QCoro::waitFor(catalog_.installed())) {
     names.append(entry.name);
     identifiers.append(entry.identifier);
   }
@@ -150,6 +158,88 @@ TEST_F(CatalogTest, LaunchesThroughGioWhichMarksTheProcess) {
 
   EXPECT_FALSE(QCoro::waitFor(catalog_.launch(applications(QStringLiteral("nothing-here.desktop")))));
   EXPECT_FALSE(QCoro::waitFor(catalog_.launch(applications(QStringLiteral("link.desktop")))));
+}
+
+// Runs work on a thread of its own. Work stuck opening the FIFO for reading is let go by
+// opening it for writing once the deadline passed, so a failing test still ends.
+template <class Work>
+bool finishesPromptly(const QString& fifo, Work work) {
+  std::packaged_task<void()> task(std::move(work));
+  std::future<void> done = task.get_future();
+  std::thread thread(std::move(task));
+  const bool prompt = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!prompt) {
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  thread.join();
+  return prompt;
+}
+
+TEST_F(CatalogTest, NeverWaitsOnAnEntryThatIsNotARegularFile) {
+  const QString fifo = applications(QStringLiteral("fifo.desktop"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString linkToFifo = applications(QStringLiteral("linked-fifo.desktop"));
+  ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+  const QString device = applications(QStringLiteral("device.desktop"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+  // Valid, but far larger than any entry.
+  write("huge.desktop", "[Desktop Entry]\nType=Application\nName=Huge\nExec=cat\nComment=" +
+                            QByteArray(2 << 20, 'x') + "\n");
+  const QString huge = applications(QStringLiteral("huge.desktop"));
+
+  for (const QString& path : {fifo, linkToFifo, device, huge}) {
+    SCOPED_TRACE(path.toStdString());
+    std::optional<ApplicationEntry> entry;
+    bool launched = true;
+    EXPECT_TRUE(finishesPromptly(fifo, [&] {
+      entry = catalog_.read(path);
+      launched = QCoro::waitFor(catalog_.launch(path));
+    }));
+    EXPECT_FALSE(entry);
+    EXPECT_FALSE(launched);
+  }
+  QStringList names;
+  EXPECT_TRUE(finishesPromptly(fifo, [&] {
+    for (const ApplicationEntry& entry : installedApplications({dataHome_->filePath(QStringLiteral("applications"))})) {
+      names.append(entry.name);
+    }
+  }));
+  EXPECT_TRUE(names.contains(QStringLiteral("Alpha Editor")));
+  EXPECT_FALSE(names.contains(QStringLiteral("Huge")));
+  for (const QString& path : {fifo, linkToFifo, device, huge}) QFile::remove(path);
+}
+
+TEST(InstalledApplicationsTest, ListsEachIdOnceFromTheFolderOfHighestPrecedence) {
+  const QTemporaryDir user;
+  const QTemporaryDir system;
+  const auto write = [](const QTemporaryDir& folder, const QString& relative, const QByteArray& body) {
+    const QString path = folder.filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nExec=cat\n" + body);
+  };
+  write(user, QStringLiteral("masked.desktop"), "Name=Masked\nHidden=true\n");
+  write(user, QStringLiteral("override.desktop"), "Name=User Copy\n");
+  write(system, QStringLiteral("masked.desktop"), "Name=Masked System\n");
+  write(system, QStringLiteral("override.desktop"), "Name=System Copy\n");
+  write(system, QStringLiteral("system.desktop"), "Name=System Only\n");
+  write(system, QStringLiteral("vendor/tool.desktop"), "Name=Vendor Tool\n");
+  write(system, QStringLiteral("elsewhere.desktop"), "Name=Elsewhere\nOnlyShowIn=NoSuchDesktop;\n");
+  // A link back up is not walked into, so the walk ends.
+  ASSERT_TRUE(QFile::link(system.path(), system.filePath(QStringLiteral("vendor/loop"))));
+
+  QStringList names;
+  QStringList identifiers;
+  for (const ApplicationEntry& entry : installedApplications({user.path(), system.path()})) {
+    names.append(entry.name);
+    identifiers.append(entry.identifier);
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("System Only"), QStringLiteral("User Copy"),
+                                QStringLiteral("Vendor Tool")}));
+  EXPECT_EQ(identifiers, (QStringList{QStringLiteral("system.desktop"), QStringLiteral("override.desktop"),
+                                      QStringLiteral("vendor-tool.desktop")}));
 }
 
 TEST(SessionComponentsTest, KnowsTheDesktopsOwnParts) {

@@ -4,6 +4,8 @@
 #include "TestApplication.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,15 @@ TEST(LinuxPlatformTest, ProvidesEveryService) {
 
   // On X11 the idle time comes from the server; this desktop has had no input yet.
   EXPECT_GE(QCoro::waitFor(services.idleClock->idleSeconds()).value_or(-1.0), 0.0);
-  // This test program runs no application that anything identifies.
+  // Tessary is never a restricted application, not even when an entry runs its program.
+  const QTemporaryDir entries;
+  const QString entry = entries.filePath(QStringLiteral("own.desktop"));
+  QFile file(entry);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Desktop Entry]\nType=Application\nName=Own\nExec=" +
+             QFile::encodeName(QCoreApplication::applicationFilePath()) + "\n");
+  file.close();
+  QCoro::waitFor(services.workspace->setRestrictedEntries({{entry, QStringLiteral("own.desktop"), {}, {}, {}}}));
   for (const RunningApplication& application : services.workspace->runningApplications()) {
     EXPECT_NE(application.pid, QCoreApplication::applicationPid());
   }

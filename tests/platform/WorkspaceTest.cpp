@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
+#include <initializer_list>
 #include <memory>
 
 namespace corvina {
@@ -57,13 +60,17 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(requests_) << "no X display";
     ASSERT_TRUE(workspace_);
+    restrict({"org.tessary.TestWindow.desktop", "sleeper.desktop"});
+  }
+
+  void restrict(std::initializer_list<const char*> names) {
     QList<ApplicationEntry> restricted;
-    for (const auto* name : {"org.tessary.TestWindow.desktop", "sleeper.desktop"}) {
+    for (const auto* name : names) {
       const auto entry = catalog_.read(entryPath(QString::fromLatin1(name)));
       ASSERT_TRUE(entry) << name;
       restricted.append(*entry);
     }
-    workspace_->setRestrictedEntries(restricted);
+    QCoro::waitFor(workspace_->setRestrictedEntries(restricted));
   }
 
   std::optional<RunningApplication> listed(pid_t pid) {
@@ -115,7 +122,7 @@ protected:
   std::unique_ptr<X11Connection> requests_ = X11Connection::open();
   X11ClientWindows windows_{*requests_};
   std::unique_ptr<LinuxWorkspace> workspace_ =
-      std::make_unique<LinuxWorkspace>(X11Connection::open(), X11Connection::open());
+      std::make_unique<LinuxWorkspace>(X11Connection::open(), X11Connection::open(), OwnProcesses{::getpid(), {}});
   ProcFs proc_;
   static inline std::unique_ptr<QTemporaryDir> dataHome_;
 };
@@ -130,11 +137,13 @@ TEST_F(WorkspaceTest, IdentifiesARestrictedProgramByItsCommand) {
   EXPECT_FALSE(workspace_->isTerminated(*application));
 
   // The same program is anonymous once no restricted entry names it.
-  workspace_->setRestrictedEntries({});
+  QCoro::waitFor(workspace_->setRestrictedEntries({}));
   EXPECT_FALSE(listed(window.pid()));
 }
 
 TEST_F(WorkspaceTest, IdentifiesAProcessLaunchedFromItsDesktopEntry) {
+  // Its program is another restricted entry's too: the launch tells which one started it.
+  restrict({"org.tessary.TestWindow.desktop", "background.desktop"});
   ASSERT_TRUE(QCoro::waitFor(catalog_.launch(entryPath(QStringLiteral("background.desktop")))));
   const auto application = waitForIdentifier(QStringLiteral("background.desktop"));
   ASSERT_TRUE(application);
@@ -153,7 +162,8 @@ TEST_F(WorkspaceTest, ListsAnApplicationOnceWithItsHelpers) {
 
   const auto application = waitUntilListed(parent.pid());
   ASSERT_TRUE(application);
-  EXPECT_EQ(application->bundleIdentifier, QStringLiteral("background.desktop"));
+  // The mark names no process: only its program tells the application.
+  EXPECT_EQ(application->bundleIdentifier, QStringLiteral("org.tessary.TestWindow.desktop"));
   ASSERT_TRUE(proc_.stat(helper));
   EXPECT_FALSE(listed(helper));
 }
@@ -174,7 +184,8 @@ TEST_F(WorkspaceTest, ListsARestrictedProgramStartedFromAnotherApplicationOnItsO
   const auto started = waitUntilListed(sleeper);
   ASSERT_TRUE(started);
   EXPECT_EQ(started->bundleIdentifier, QStringLiteral("sleeper.desktop"));
-  EXPECT_EQ(listed(terminal.pid()).value_or(RunningApplication{}).bundleIdentifier, QStringLiteral("terminal.desktop"));
+  EXPECT_EQ(listed(terminal.pid()).value_or(RunningApplication{}).bundleIdentifier,
+            QStringLiteral("org.tessary.TestWindow.desktop"));
   EXPECT_FALSE(listed(otherSleep.pid()));
 }
 
@@ -203,6 +214,43 @@ TEST_F(WorkspaceTest, AnApplicationThatRefusesKeepsRunning) {
   EXPECT_TRUE(window.running());
   EXPECT_FALSE(workspace_->isTerminated(*application));
   EXPECT_FALSE(window.lines().contains(QStringLiteral("terminated")));
+}
+
+TEST_F(WorkspaceTest, AWindowAskedBeforeItWasReadyIsAskedOnceMore) {
+  ChildProcess fresh(kWindowProgram, {QStringLiteral("--refuse-close")});
+  ASSERT_NE(waitForWindow(fresh.pid()), XCB_WINDOW_NONE);
+  const auto application = waitUntilListed(fresh.pid());
+  ASSERT_TRUE(application);
+  const auto refusals = [](ChildProcess& window) { return window.lines().count(QStringLiteral("close-refused")); };
+
+  // Asked the moment it is listed, when its client may not act on it yet.
+  workspace_->requestQuit(*application);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refusals(fresh) == 1; }, kPatience));
+  EXPECT_TRUE(workspace_->requestQuitAgain(*application));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refusals(fresh) == 2; }, kPatience));
+  EXPECT_FALSE(workspace_->requestQuitAgain(*application));  // once more, not more
+
+  // A window listed for a while was ready when asked: its refusal stands.
+  ChildProcess settled(kWindowProgram, {QStringLiteral("--refuse-close")});
+  ASSERT_NE(waitForWindow(settled.pid()), XCB_WINDOW_NONE);
+  const auto settledApplication = waitUntilListed(settled.pid());
+  ASSERT_TRUE(settledApplication);
+  QTest::qWait(1200);
+  workspace_->requestQuit(*settledApplication);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return refusals(settled) == 1; }, kPatience));
+  EXPECT_FALSE(workspace_->requestQuitAgain(*settledApplication));
+  EXPECT_TRUE(settled.running());
+}
+
+TEST_F(WorkspaceTest, AProcessWithoutWindowsGetsOneSigterm) {
+  ChildProcess process(kWindowProgram, {QStringLiteral("--no-window"), QStringLiteral("--block-term")});
+  ASSERT_FALSE(process.waitForLine(QStringLiteral("ready")).isEmpty());
+  const auto application = waitUntilListed(process.pid());
+  ASSERT_TRUE(application);
+  workspace_->requestQuit(*application);
+  // Nothing left to ask politely, and no second signal.
+  EXPECT_FALSE(workspace_->requestQuitAgain(*application));
+  process.kill();
 }
 
 TEST_F(WorkspaceTest, AProcessWithoutWindowsGetsSigterm) {

@@ -49,12 +49,6 @@ bool removeSuffix(std::string_view& text, std::string_view suffix) {
 
 std::optional<QString> desktopId(std::string_view escaped) {
   std::string id = unescape(escaped);
-  // The slice of a D-Bus activated application is named after "dbus-:BUS-ID".
-  if (id.starts_with("dbus-:")) {
-    const auto dash = id.find('-', 6);
-    if (dash == std::string::npos) return std::nullopt;
-    id.erase(0, dash + 1);
-  }
   const bool printable =
       std::all_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
   if (id.empty() || !printable || id.find('/') != std::string::npos) return std::nullopt;
@@ -63,6 +57,13 @@ std::optional<QString> desktopId(std::string_view escaped) {
 }
 
 std::optional<QString> desktopIdFromUnit(std::string_view unit) {
+  // A D-Bus activated application runs in dbus-:BUS-ID@N.service.
+  if (unit.starts_with("dbus-:") && removeSuffix(unit, ".service")) {
+    unit.remove_prefix(6);
+    const auto parts = split(unit.substr(0, unit.find('@')), '-');
+    if (parts.size() != 2) return std::nullopt;
+    return desktopId(parts.back());
+  }
   if (!unit.starts_with("app-")) return std::nullopt;
   unit.remove_prefix(4);
   // After escaping, an ID holds no '-', so the dashes separate launcher, ID and suffix.
@@ -78,10 +79,6 @@ std::optional<QString> desktopIdFromUnit(std::string_view unit) {
     if (parts.size() > 2) return std::nullopt;
     return desktopId(parts.back());
   }
-  if (removeSuffix(unit, ".slice")) {
-    if (unit.find('-') != std::string_view::npos) return std::nullopt;
-    return desktopId(unit);
-  }
   return std::nullopt;
 }
 
@@ -96,16 +93,26 @@ std::optional<std::string_view> systemdPath(std::string_view file) {
   return named;
 }
 
+// snap.NAME.APP-UUID.scope, or snap.NAME.hook.HOOK-UUID.scope for a hook.
+std::optional<std::string> snapNameFromUnit(std::string_view unit) {
+  if (!unit.starts_with("snap.") || !unit.ends_with(".scope")) return std::nullopt;
+  unit.remove_prefix(5);
+  const auto dot = unit.find('.');
+  if (dot == 0 || dot == std::string_view::npos) return std::nullopt;
+  return std::string(unit.substr(0, dot));
+}
+
 }  // namespace
 
-std::optional<QString> desktopIdFromCgroup(std::string_view cgroupFile) {
+AppScope AppScope::fromCgroup(std::string_view cgroupFile) {
+  AppScope scope;
   const auto path = systemdPath(cgroupFile);
-  if (!path) return std::nullopt;
-  const auto units = split(*path, '/');
-  for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
-    if (auto id = desktopIdFromUnit(*unit)) return id;
-  }
-  return std::nullopt;
+  if (!path) return scope;
+  scope.path = std::string(*path);
+  const std::string_view unit = path->substr(path->rfind('/') + 1);
+  scope.desktopId = desktopIdFromUnit(unit);
+  scope.snapName = snapNameFromUnit(unit);
+  return scope;
 }
 
 }  // namespace corvina

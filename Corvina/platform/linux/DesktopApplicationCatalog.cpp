@@ -1,73 +1,35 @@
 #include "DesktopApplicationCatalog.h"
 
+#include "DesktopApplicationEntry.h"
+#include "DesktopEntryFile.h"
 #include "DesktopFileId.h"
-#include "GLibPointers.h"
+#include "InstalledApplications.h"
 #include "SessionComponents.h"
 
-#include <QCollator>
+#include "platform/Logging.h"
 
-#include <algorithm>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace corvina {
 
 namespace {
-
-QString fromUtf8(const char* text) { return text == nullptr ? QString() : QString::fromUtf8(text); }
-
-// The program file of a TryExec or Exec program name: found on PATH when relative, and only
-// when it is an executable file.
-std::optional<QString> programFile(const char* name) {
-  if (name == nullptr || *name == '\0') return std::nullopt;
-  const GCharPtr found(g_find_program_in_path(name));
-  if (!found) return std::nullopt;
-  return QString::fromUtf8(found.get());
-}
-
-std::optional<QString> executable(GDesktopAppInfo* info) {
-  const GCharPtr tryExec(g_desktop_app_info_get_string(info, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC));
-  if (tryExec && *tryExec != '\0') return programFile(tryExec.get());
-  return programFile(g_app_info_get_executable(G_APP_INFO(info)));
-}
-
-QString iconName(GDesktopAppInfo* info) {
-  GIcon* icon = g_app_info_get_icon(G_APP_INFO(info));
-  if (icon == nullptr) return {};
-  const GCharPtr name(g_icon_to_string(icon));
-  return fromUtf8(name.get());
-}
-
-ApplicationEntry entry(GDesktopAppInfo* info, const QString& path, const QString& identifier) {
-  return ApplicationEntry{path, identifier, fromUtf8(g_app_info_get_name(G_APP_INFO(info))), iconName(info),
-                          executable(info)};
-}
 
 QCoro::Task<bool> ready(bool value) { co_return value; }
 
 }  // namespace
 
 std::optional<ApplicationEntry> DesktopApplicationCatalog::read(const QString& desktopFilePath) const {
-  // GIO refuses files it cannot read, whose Type is not Application or whose TryExec is missing.
-  const GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFilePath.toUtf8().constData()));
+  // GIO refuses entries whose Type is not Application or whose TryExec is missing.
+  const GObjectPtr<GDesktopAppInfo> info = loadDesktopAppInfo(desktopFilePath);
   if (!info) return std::nullopt;
-  return entry(info.get(), desktopFilePath, desktopFileId(desktopFilePath, xdgApplicationFolders()));
+  return applicationEntry(info.get(), desktopFilePath, desktopFileId(desktopFilePath, xdgApplicationFolders()));
 }
 
-QList<ApplicationEntry> DesktopApplicationCatalog::installed() const {
-  QList<ApplicationEntry> entries;
-  const GAppInfoListPtr all(g_app_info_get_all());
-  for (GList* item = all.get(); item != nullptr; item = item->next) {
-    auto* info = static_cast<GAppInfo*>(item->data);
-    // Hidden entries never come back; NoDisplay ones and those for other desktops are left out.
-    if (!G_IS_DESKTOP_APP_INFO(info) || !g_app_info_should_show(info)) continue;
-    auto* desktopInfo = G_DESKTOP_APP_INFO(info);
-    entries.append(
-        entry(desktopInfo, fromUtf8(g_desktop_app_info_get_filename(desktopInfo)), fromUtf8(g_app_info_get_id(info))));
-  }
-  QCollator collator;
-  std::sort(entries.begin(), entries.end(), [&](const ApplicationEntry& left, const ApplicationEntry& right) {
-    return collator.compare(left.name, right.name) < 0;
-  });
-  return entries;
+QCoro::Task<QList<ApplicationEntry>> DesktopApplicationCatalog::installed() const {
+  // Hundreds of files: never on the main thread. Nothing of this object is used meanwhile.
+  const auto list = [folders = xdgApplicationFolders()] { return installedApplications(folders); };
+  co_return co_await QtConcurrent::run(list);
 }
 
 QString DesktopApplicationCatalog::ownIdentifier() const { return QStringLiteral("org.tessary.Tessary.desktop"); }
@@ -77,9 +39,21 @@ bool DesktopApplicationCatalog::isSessionComponent(const QString& identifier) co
 }
 
 QCoro::Task<bool> DesktopApplicationCatalog::launch(const QString& desktopFilePath) {
-  const GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFilePath.toUtf8().constData()));
-  // Spawning returns at once; the program runs on its own, not as our child.
-  return ready(info && g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, nullptr) != FALSE);
+  const GObjectPtr<GDesktopAppInfo> info = loadDesktopAppInfo(desktopFilePath);
+  if (!info) {
+    qCWarning(tessaryPlatform) << "cannot read the desktop entry to launch" << desktopFilePath;
+    return ready(false);
+  }
+  // GIO names the entry in the new process only when it read the file itself; the workspace
+  // knows a launch by that name.
+  const GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+  g_app_launch_context_setenv(context.get(), "GIO_LAUNCHED_DESKTOP_FILE", desktopFilePath.toUtf8().constData());
+  GError* error = nullptr;
+  // Spawning returns at once; the program runs on its own.
+  const bool launched = g_app_info_launch(G_APP_INFO(info.get()), nullptr, context.get(), &error) != FALSE;
+  const GErrorPtr failure(error);
+  if (!launched) qCWarning(tessaryPlatform) << "cannot launch" << desktopFilePath << (failure ? failure->message : "");
+  return ready(launched);
 }
 
 }  // namespace corvina

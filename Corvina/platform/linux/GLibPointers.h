@@ -23,6 +23,9 @@ struct GStrvFree {
 struct GErrorFree {
   void operator()(GError* error) const noexcept { g_error_free(error); }
 };
+struct GKeyFileUnref {
+  void operator()(GKeyFile* file) const noexcept { g_key_file_unref(file); }
+};
 struct GAppInfoListFree {
   void operator()(GList* list) const noexcept { g_list_free_full(list, g_object_unref); }
 };
@@ -34,6 +37,7 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GStrvPtr = std::unique_ptr<gchar*, GStrvFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using GKeyFilePtr = std::unique_ptr<GKeyFile, GKeyFileUnref>;
 // The list g_app_info_get_all() returns, with a reference to each element.
 using GAppInfoListPtr = std::unique_ptr<GList, GAppInfoListFree>;
 

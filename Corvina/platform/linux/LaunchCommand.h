@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StartName.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,25 +12,40 @@
 
 namespace corvina {
 
-// What a desktop entry's Exec line runs, in a form that recognises the processes it starts: the
-// program file (found on PATH, symlinks resolved, as /proc/PID/exe shows it) and the words every
-// launch passes that are neither options nor field codes. Those words matter for entries whose
-// program is an interpreter or a shell ("sh -c ...", "python3 /usr/share/foo/foo.py"): without
-// them every shell or script of the user would pass for the application.
+// What a desktop entry's Exec line runs, in a form that recognises the processes it starts.
+//
+// Most entries run a program file under a name (found on PATH, wrappers looked through). When
+// that program is an interpreter, or Exec names a script, the program alone says nothing about
+// the application: the words every launch passes (the script's path, "-m module", a shell's
+// script) or evidence of a launch through the entry must say it. Flatpak and snap entries run
+// their application in a sandbox and are known by its name, never by the program that sets it up.
 struct LaunchCommand {
-  std::string program;
-  std::vector<std::string> fixedWords;
+  std::string program;              // the program file as /proc/PID/exe names it; empty when sandboxed
+  StartName programName;            // the names Exec reaches the program by
+  std::vector<std::string> script;  // when Exec names a script: the spellings of its path
+  std::vector<std::string> fixedWords;  // arguments every launch passes, neither options nor field codes
+  bool interpreter = false;
+  std::optional<std::string> flatpakId;
+  std::optional<std::string> snapName;
 
-  // From the words of an Exec line, already unquoted. A leading "env NAME=VALUE ..." is looked
-  // through. None when no program file can be found.
+  // From the words of an Exec line, already unquoted. None when nothing recognisable runs.
   static std::optional<LaunchCommand> fromWords(std::span<const std::string> words);
 
-  // From the Exec line of a desktop file; none when the file cannot be read as an application.
+  // From a desktop file (its X-Flatpak or X-SnapInstanceName key, else Exec, else TryExec);
+  // none when it cannot be read as an application.
   static std::optional<LaunchCommand> fromDesktopFile(const QString& path);
 
-  // Whether a process with this executable and argument vector (argv[0] first) runs this command:
-  // the same program, and the fixed words among its arguments, in order.
-  bool matches(std::string_view executable, std::span<const std::string> arguments) const;
+  bool sandboxed() const noexcept { return flatpakId.has_value() || snapName.has_value(); }
+
+  // The process runs this program file (under whichever name).
+  bool runsFile(std::string_view executable) const noexcept { return !program.empty() && executable == program; }
+
+  // Its arguments (argv[0] first) hold the script and the fixed words, in order.
+  bool passesFixedWords(std::span<const std::string> arguments) const;
+
+  // Whether the fixed words alone tell this command's processes apart from other uses of the
+  // program.
+  bool hasFixedWords() const noexcept { return !script.empty() || !fixedWords.empty(); }
 };
 
 }  // namespace corvina

@@ -49,7 +49,10 @@ PlatformServices makeLinuxPlatformServices() {
   services.runner = runner;
   services.diskImageToolPath =
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessary-diskimage")).toStdString();
-  services.workspace = std::make_unique<LinuxWorkspace>(x11, x11 ? X11Connection::open() : nullptr);
+  // The tool runs gocryptfs, which unmounts with fusermount3; all of them are Tessary's own.
+  const std::vector<std::string> helpers{services.diskImageToolPath, "gocryptfs", "fusermount3"};
+  services.workspace = std::make_unique<LinuxWorkspace>(x11, x11 ? X11Connection::open() : nullptr,
+                                                        OwnProcesses::ofThisProcess(helpers));
   services.catalog = std::make_unique<DesktopApplicationCatalog>();
   if (x11 && !isWaylandSession()) {
     services.idleClock = std::make_unique<X11IdleClock>(x11);

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 namespace corvina {
 
@@ -30,13 +31,17 @@ struct DirectoryClose {
   void operator()(DIR* directory) const noexcept { closedir(directory); }
 };
 
+// environ and cmdline together stay below the kernel's limit for exec's arguments, a few MiB.
+constexpr std::size_t kMaximumFileBytes = 16 << 20;
+
 }  // namespace
 
-ProcFs::ProcFs() : root_(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+ProcFs::ProcFs(std::string root)
+    : rootPath_(std::move(root)), root_(::open(rootPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 
 std::vector<pid_t> ProcFs::processes() const {
   std::vector<pid_t> pids;
-  const std::unique_ptr<DIR, DirectoryClose> directory(::opendir("/proc"));
+  const std::unique_ptr<DIR, DirectoryClose> directory(::opendir(rootPath_.c_str()));
   if (!directory) return pids;
   while (const dirent* entry = ::readdir(directory.get())) {
     const std::string_view name(entry->d_name);
@@ -68,10 +73,15 @@ std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
 }
 
 std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const {
-  const lockcore::UniqueFd fd(::openat(root_.get(), entryPath(pid, file).c_str(), O_RDONLY | O_CLOEXEC));
+  const lockcore::UniqueFd fd(
+      ::openat(root_.get(), entryPath(pid, file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) return std::nullopt;
-  return readAll(fd.get());
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return readAll(fd.get(), kMaximumFileBytes);
 }
+
+std::string ProcFs::path(pid_t pid, std::string_view file) const { return rootPath_ + '/' + entryPath(pid, file); }
 
 std::optional<std::string> ProcFs::executable(pid_t pid) const {
   std::array<char, 4096> buffer{};

@@ -2,13 +2,15 @@
 
 namespace corvina {
 
-std::optional<QString> ProcessRecord::identifier(const ProcessRecord* parentRecord) const {
-  if (!commandIdentifier || !launchIdentifier || commandIdentifier == launchIdentifier) {
-    return launchIdentifier ? launchIdentifier : commandIdentifier;
-  }
-  const bool inherited = parentRecord != nullptr && parentRecord->launchIdentifier == launchIdentifier;
-  const bool startedAnotherProgram = parentRecord != nullptr && parentRecord->executable != executable;
-  return inherited && startedAnotherProgram ? commandIdentifier : launchIdentifier;
+std::optional<QString> ProcessRecord::identifier(const ProcessRecord* parentRecord,
+                                                 const std::optional<QString>& parentIdentifier) const {
+  if (match.launched) return match.launched;
+  const bool headsItsUnit = parentRecord == nullptr || parentRecord->unit != unit;
+  if (match.scoped && headsItsUnit) return match.scoped;
+  const bool runsParentsProgram =
+      parentRecord != nullptr && !executable.empty() && parentRecord->executable == executable;
+  if (parentIdentifier && runsParentsProgram) return parentIdentifier;
+  return match.program;
 }
 
 }  // namespace corvina

@@ -5,12 +5,30 @@ namespace corvina {
 ProcessTable::ProcessTable(std::vector<ProcessRecord> records) {
   for (ProcessRecord& record : records) {
     const pid_t pid = record.pid;
-    entries_.emplace(pid, Entry{std::move(record), std::nullopt});
+    entries_.emplace(pid, Entry{std::move(record), std::nullopt, false});
   }
-  for (auto& [pid, entry] : entries_) {
-    const Entry* parent = parentOf(entry);
-    entry.identifier = entry.record.identifier(parent != nullptr ? &parent->record : nullptr);
+  for (auto& [pid, entry] : entries_) identify(entry);
+}
+
+void ProcessTable::identify(Entry& entry) {
+  // A process's identifier depends on its parent's, so the unidentified ancestors are decided
+  // first, from the top. Each is marked as it is collected: pids taken over between two reads
+  // can make the snapshot's tree loop, and the walk then stops where it started.
+  std::vector<Entry*> chain;
+  for (Entry* current = &entry; current != nullptr && !current->identified; current = parentEntry(*current)) {
+    current->identified = true;
+    chain.push_back(current);
   }
+  for (auto current = chain.rbegin(); current != chain.rend(); ++current) {
+    const Entry* parent = parentOf(**current);
+    (*current)->identifier = (*current)->record.identifier(parent != nullptr ? &parent->record : nullptr,
+                                                           parent != nullptr ? parent->identifier : std::nullopt);
+  }
+}
+
+ProcessTable::Entry* ProcessTable::parentEntry(const Entry& entry) {
+  const Entry* parent = parentOf(entry);
+  return parent != nullptr ? &entries_.at(parent->record.pid) : nullptr;
 }
 
 const ProcessTable::Entry* ProcessTable::find(pid_t pid) const {

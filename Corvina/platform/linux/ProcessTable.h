@@ -12,9 +12,10 @@
 
 namespace corvina {
 
-// A snapshot of the user's running processes, grouped into applications: an application is an
-// identified process whose parent does not belong to the same application; the processes below
-// it with its identifier are its helpers.
+// A snapshot of the user's running processes, grouped into applications: each process is
+// identified as ProcessRecord::identifier says, an application is an identified process whose
+// parent does not belong to the same application, and the processes below it with its
+// identifier are its helpers.
 class ProcessTable {
 public:
   explicit ProcessTable(std::vector<ProcessRecord> records);
@@ -34,10 +35,13 @@ private:
   struct Entry {
     ProcessRecord record;
     std::optional<QString> identifier;
+    bool identified;
   };
 
+  void identify(Entry& entry);
   const Entry* find(pid_t pid) const;
   const Entry* parentOf(const Entry& entry) const;
+  Entry* parentEntry(const Entry& entry);
   const Entry* head(const Entry& entry) const;
 
   std::map<pid_t, Entry> entries_;

@@ -13,8 +13,7 @@ X11WindowWatcher::X11WindowWatcher(std::unique_ptr<X11Connection> connection, QO
       notifier_(new QSocketNotifier(xcb_get_file_descriptor(connection_->get()), QSocketNotifier::Read, this)) {
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(connection_->get(), connection_->root(), XCB_CW_EVENT_MASK, &mask);
-  const auto windows = windows_.list();
-  known_.insert(windows.begin(), windows.end());
+  for (const xcb_window_t window : windows_.list()) known_.emplace(window, Clock::time_point::min());
   active_ = windows_.active();
   connect(notifier_, &QSocketNotifier::activated, this, &X11WindowWatcher::readEvents);
   // Replies above may have pulled events into the connection's queue, where the socket no
@@ -23,6 +22,12 @@ X11WindowWatcher::X11WindowWatcher(std::unique_ptr<X11Connection> connection, QO
 }
 
 X11WindowWatcher::~X11WindowWatcher() = default;
+
+std::optional<X11WindowWatcher::Clock::time_point> X11WindowWatcher::listedSince(xcb_window_t window) const {
+  const auto found = known_.find(window);
+  if (found == known_.end()) return std::nullopt;
+  return found->second;
+}
 
 void X11WindowWatcher::readEvents() {
   // Replies read while handling one event can queue the next ones, so drain until empty.
@@ -38,12 +43,15 @@ void X11WindowWatcher::readEvents() {
 }
 
 void X11WindowWatcher::clientListChanged() {
-  const auto windows = windows_.list();
+  const auto now = Clock::now();
+  std::map<xcb_window_t, Clock::time_point> listed;
   std::vector<xcb_window_t> opened;
-  for (const xcb_window_t window : windows) {
-    if (!known_.contains(window)) opened.push_back(window);
+  for (const xcb_window_t window : windows_.list()) {
+    const auto known = known_.find(window);
+    if (known == known_.end()) opened.push_back(window);
+    listed.emplace(window, known == known_.end() ? now : known->second);
   }
-  known_ = std::set<xcb_window_t>(windows.begin(), windows.end());
+  known_ = std::move(listed);
   if (opened.empty()) return;
 
   QList<pid_t> processes;

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QObject>
 
+#include <chrono>
+#include <map>
 #include <memory>
-#include <set>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -20,8 +22,14 @@ class X11WindowWatcher : public QObject {
   Q_OBJECT
 
 public:
+  using Clock = std::chrono::steady_clock;
+
   explicit X11WindowWatcher(std::unique_ptr<X11Connection> connection, QObject* parent = nullptr);
   ~X11WindowWatcher() override;
+
+  // When the window manager first listed the window: Clock's earliest time for the windows
+  // listed before the watch began, none for a window this watch has not seen listed (yet).
+  std::optional<Clock::time_point> listedSince(xcb_window_t window) const;
 
 signals:
   // The processes that own windows which just appeared in the client list.
@@ -36,7 +44,7 @@ private:
 
   std::unique_ptr<X11Connection> connection_;
   X11ClientWindows windows_;
-  std::set<xcb_window_t> known_;
+  std::map<xcb_window_t, Clock::time_point> known_;
   xcb_window_t active_ = XCB_WINDOW_NONE;
   QSocketNotifier* notifier_;
 };

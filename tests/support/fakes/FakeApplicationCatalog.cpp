@@ -8,6 +8,8 @@ std::optional<ApplicationEntry> FakeApplicationCatalog::read(const QString& desk
   return *found;
 }
 
+QCoro::Task<QList<ApplicationEntry>> FakeApplicationCatalog::installed() const { co_return installed_; }
+
 QCoro::Task<bool> FakeApplicationCatalog::launch(const QString& desktopFilePath) {
   launches_.append(desktopFilePath);
   co_return launchSucceeds_;

@@ -20,7 +20,7 @@ public:
   const QStringList& launches() const noexcept { return launches_; }
 
   std::optional<ApplicationEntry> read(const QString& desktopFilePath) const override;
-  QList<ApplicationEntry> installed() const override { return installed_; }
+  QCoro::Task<QList<ApplicationEntry>> installed() const override;
   QString ownIdentifier() const override { return ownIdentifier_; }
   bool isSessionComponent(const QString& identifier) const override {
     return sessionComponents_.contains(identifier);

@@ -13,17 +13,20 @@ void FakeTimerSource::startRepeating(std::chrono::milliseconds interval, std::fu
 }
 
 void FakeTimerSource::advance(std::chrono::milliseconds interval) {
-  now_ += interval;
-  // A resumed coroutine may start new sleeps, so pick one due sleeper at a time.
+  const std::chrono::milliseconds target = now_ + interval;
+  // A resumed coroutine may start new sleeps, so pick one due sleeper at a time; the clock stands
+  // at its deadline meanwhile, so a sleep it starts counts from there.
   for (;;) {
     const auto due = std::ranges::min_element(sleepers_, [](const Sleeper& a, const Sleeper& b) {
       return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
     });
-    if (due == sleepers_.end() || due->deadline > now_) return;
+    if (due == sleepers_.end() || due->deadline > target) break;
+    now_ = std::max(now_, due->deadline);
     const std::coroutine_handle<> handle = due->handle;
     sleepers_.erase(due);
     handle.resume();
   }
+  now_ = target;
 }
 
 void FakeTimerSource::fireRepeating() {

@@ -41,11 +41,20 @@ bool FakeWorkspace::isTerminated(const RunningApplication& application) {
 
 void FakeWorkspace::requestQuit(const RunningApplication& application) {
   quitRequests_.append(application);
-  if (!refusing_.contains(application.pid)) terminate(application);
+  if (!refusing_.contains(application.pid) && !lateWindows_.contains(application.pid)) terminate(application);
 }
 
-void FakeWorkspace::setRestrictedEntries(const QList<ApplicationEntry>& entries) {
-  restrictedEntries_ = entries;
+bool FakeWorkspace::requestQuitAgain(const RunningApplication& application) {
+  repeatedQuitRequests_.append(application);
+  if (isTerminated(application) || !lateWindows_.contains(application.pid)) return false;
+  lateWindows_.remove(application.pid);
+  if (!refusing_.contains(application.pid)) terminate(application);
+  return true;
+}
+
+QCoro::Task<> FakeWorkspace::setRestrictedEntries(QList<ApplicationEntry> entries) {
+  restrictedEntries_ = std::move(entries);
+  co_return;
 }
 
 }  // namespace corvina::fakes

@@ -1,0 +1,145 @@
+// Reading processes: from a folder laid out like /proc for the sandboxes that do not exist here,
+// and from the real /proc.
+#include "ChildProcess.h"
+#include "ProcessReader.h"
+#include "ProcessTable.h"
+#include "QtPrinters.h"
+#include "fixtures/TemporaryFolder.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace corvina {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A folder laid out like /proc, with the processes a test puts there.
+class FakeProc {
+public:
+  FakeProc() { fs::create_directories(root_); }
+
+  struct Process {
+    pid_t pid;
+    pid_t parent;
+    std::string executable;
+    std::string arguments;  // argv, each ended by a zero byte
+    std::string unit;       // the systemd cgroup path
+    std::string flatpak;    // the application named by the sandbox's .flatpak-info; empty: none
+  };
+
+  void add(const Process& process) const {
+    const fs::path folder = root_ / std::to_string(process.pid);
+    fs::create_directories(folder / "root");
+    std::ofstream(folder / "stat") << process.pid << " (" << fs::path(process.executable).filename().string()
+                                   << ") S " << process.parent
+                                   << " 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " << process.pid << " 0 0\n";
+    std::ofstream(folder / "cgroup") << "0::" << process.unit << "\n";
+    std::ofstream(folder / "environ") << "HOME=/home/ana\0PATH=/usr/bin:/bin\0"s;
+    std::ofstream(folder / "cmdline") << process.arguments;
+    fs::create_symlink(process.executable, folder / "exe");
+    if (!process.flatpak.empty()) {
+      std::ofstream(folder / "root/.flatpak-info") << "[Application]\nname=" << process.flatpak << "\nruntime=x\n";
+    }
+  }
+
+  std::string root() const { return root_.string(); }
+  // A desktop entry beside the folder.
+  std::string entry(const std::string& name, const std::string& body) const {
+    const std::string path = folder_ / (name + ".desktop");
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\n" << body;
+    return path;
+  }
+
+private:
+  tessary::test::TemporaryFolder folder_{"tessary-proc"};
+  fs::path root_ = folder_.path() / "proc";
+};
+
+TEST(ProcessReaderTest, TellsFlatpakAndSnapApplicationsByTheirSandbox) {
+  FakeProc proc;
+  const std::string viewerUnit = "/user.slice/app.slice/app-flatpak-org.example.Viewer-1.scope";
+  const std::string notesUnit = "/user.slice/app.slice/snap.notes.notes-4d2c6a1e.scope";
+  const std::string session = "/user.slice/session-2.scope";
+  struct Row {
+    const char* description;
+    FakeProc::Process process;
+    pid_t application;  // the instance it belongs to; 0: left alone
+  };
+  const Row rows[] = {
+      {"init", {1, 0, "/sbin/init", "init\0"s, "/init.scope", ""}, 0},
+      {"flatpak run", {100, 1, "/usr/bin/flatpak", "flatpak\0run\0org.example.Viewer\0"s, viewerUnit, ""}, 0},
+      {"the bwrap setting up the sandbox", {101, 100, "/usr/bin/bwrap", "bwrap\0--args\0"s, viewerUnit, ""}, 0},
+      {"bwrap inside the sandbox", {102, 101, "/usr/bin/bwrap", "bwrap\0"s, viewerUnit, "org.example.Viewer"}, 0},
+      {"the flatpak's application", {103, 102, "/app/bin/viewer", "viewer\0"s, viewerUnit, "org.example.Viewer"}, 103},
+      {"its helper", {104, 103, "/app/bin/viewer-helper", "helper\0"s, viewerUnit, "org.example.Viewer"}, 103},
+      {"flatpak's D-Bus proxy", {105, 100, "/usr/bin/xdg-dbus-proxy", "xdg-dbus-proxy\0"s, viewerUnit,
+                                 "org.example.Viewer"}, 0},
+      {"another flatpak", {110, 1, "/app/bin/viewer", "viewer\0"s, "/app-flatpak-org.example.Other-2.scope",
+                           "org.example.Other"}, 0},
+      {"flatpak run by hand for something else", {120, 1, "/usr/bin/flatpak", "flatpak\0update\0"s, session, ""}, 0},
+      {"snap run", {200, 1, "/usr/bin/snap", "snap\0run\0notes\0"s, notesUnit, ""}, 0},
+      {"snapd's confinement helper", {201, 200, "/snap/snapd/21759/usr/lib/snapd/snap-confine", "snap-confine\0"s,
+                                      notesUnit, ""}, 0},
+      {"the snap's application", {202, 1, "/snap/notes/12/usr/bin/notes", "notes\0"s, notesUnit, ""}, 202},
+      {"a host program it started", {203, 202, "/usr/bin/tmux", "tmux\0"s, notesUnit, ""}, 0},
+      {"the snap's program in another unit", {204, 1, "/snap/notes/12/usr/bin/notes", "notes\0"s, session, ""}, 0},
+      {"Tessary itself in the snap's unit", {300, 1, "/snap/notes/12/usr/bin/notes", "notes\0"s, notesUnit, ""}, 0},
+      {"a program of Tessary's in the snap's unit", {301, 1, "/snap/notes/12/usr/bin/tool", "tool\0"s, notesUnit, ""},
+       0},
+  };
+  for (const Row& row : rows) proc.add(row.process);
+  const QList<ApplicationEntry> entries{
+      {QString::fromStdString(proc.entry("viewer", "Exec=/usr/bin/flatpak run org.example.Viewer\n"
+                                                   "X-Flatpak=org.example.Viewer\n")),
+       QStringLiteral("org.example.Viewer.desktop"), {}, {}, {}},
+      {QString::fromStdString(proc.entry("notes", "Exec=/snap/bin/notes %U\nX-SnapInstanceName=notes\n")),
+       QStringLiteral("notes_notes.desktop"), {}, {}, {}},
+  };
+
+  ProcessReader reader(OwnProcesses{300, {"/snap/notes/12/usr/bin/tool"}}, std::chrono::seconds(0), proc.root());
+  reader.setRestrictedCommands(RestrictedCommands::fromEntries(entries));
+  const ProcessTable table(reader.read());
+  for (const Row& row : rows) {
+    const auto application = table.applicationOf(row.process.pid);
+    EXPECT_EQ(application ? application->pid : 0, row.application) << row.description;
+  }
+  EXPECT_EQ(table.applicationOf(103).value_or(RunningApplication{}).bundleIdentifier,
+            QStringLiteral("org.example.Viewer.desktop"));
+  EXPECT_EQ(table.applicationOf(202).value_or(RunningApplication{}).bundleIdentifier,
+            QStringLiteral("notes_notes.desktop"));
+}
+
+TEST(ProcessReaderTest, ReadsAProcessAgainAfterItRunsAnotherProgram) {
+  const tessary::test::TemporaryFolder folder;
+  const std::string entry = folder / "sleeper.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Sleeper\nExec=sleep 3600\n";
+  // Every process counts as settled at once, so only the change of program forces a new reading.
+  ProcessReader reader(OwnProcesses{}, std::chrono::seconds(0));
+  reader.setRestrictedCommands(RestrictedCommands::fromEntries(
+      {ApplicationEntry{QString::fromStdString(entry), QStringLiteral("sleeper.desktop"), {}, {}, {}}}));
+  tessary::test::ChildProcess shell(QStringLiteral("sh"),
+                                    {QStringLiteral("-c"), QStringLiteral("echo ready; read line; exec sleep 3600")});
+  ASSERT_EQ(shell.waitForLine(QStringLiteral("ready")), QStringLiteral("ready"));
+  const auto identifierOf = [&reader](pid_t pid) {
+    const auto records = reader.read();
+    const auto found = std::find_if(records.begin(), records.end(), [pid](const auto& r) { return r.pid == pid; });
+    return found == records.end() ? std::nullopt : found->match.program;
+  };
+  EXPECT_EQ(identifierOf(shell.pid()), std::nullopt);
+
+  shell.write("go\n");
+  std::optional<QString> identifier;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return (identifier = identifierOf(shell.pid())).has_value(); }, 20000));
+  EXPECT_EQ(identifier, QStringLiteral("sleeper.desktop"));
+}
+
+}  // namespace
+}  // namespace corvina
