@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockCore/SecretBuffer.h"
+#include "TessaryBase/SecretBuffer.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ namespace corvina {
 
 // A password on its way to LockCore: its UTF-8 bytes, zeroed when the last holder lets go (the
 // worker thread may hold it longer than the coroutine that made it).
-using Secret = std::shared_ptr<const lockcore::SecretBuffer>;
+using Secret = std::shared_ptr<const tessarybase::SecretBuffer>;
 
 // Converts once; the intermediate buffer is zeroed before returning.
 Secret utf8Secret(const QString& password);

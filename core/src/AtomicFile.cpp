@@ -1,6 +1,6 @@
 #include "LockCore/AtomicFile.h"
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +15,9 @@
 #include <system_error>
 
 namespace lockcore {
+
+using tessarybase::UniqueFd;
+
 namespace {
 
 [[noreturn]] void throwError(int error, const char* what) {

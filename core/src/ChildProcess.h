@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -47,7 +47,7 @@ private:
   int reap() noexcept;
 
   pid_t pid_;
-  UniqueFd exitWatch_;
+  tessarybase::UniqueFd exitWatch_;
   Deadline deadline_;
 };
 

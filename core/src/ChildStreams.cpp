@@ -45,18 +45,18 @@ private:
   bool alreadyPending_ = false;
 };
 
-void closeInput(UniqueFd& input) {
+void closeInput(tessarybase::UniqueFd& input) {
   if (const int error = input.close(); error != 0) throwErrno(error);
 }
 
 // The parent's end only: the child's end of the pipe is a description of its own.
-void makeNonBlocking(const UniqueFd& fd) {
+void makeNonBlocking(const tessarybase::UniqueFd& fd) {
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) < 0) throwErrno(errno);
 }
 
 // Writes what the pipe takes now; the input is closed once all of it is written.
-void writeSome(UniqueFd& input, std::span<const std::uint8_t>& pending, SigpipeBlock& sigpipeBlock) {
+void writeSome(tessarybase::UniqueFd& input, std::span<const std::uint8_t>& pending, SigpipeBlock& sigpipeBlock) {
   const ssize_t written = ::write(input.get(), pending.data(), pending.size());
   if (written < 0) {
     const int error = errno;
@@ -69,7 +69,7 @@ void writeSome(UniqueFd& input, std::span<const std::uint8_t>& pending, SigpipeB
 }
 
 // Reads what is there into the sink; false at end of file.
-template <class Sink> bool readSome(const UniqueFd& fd, Sink sink) {
+template <class Sink> bool readSome(const tessarybase::UniqueFd& fd, Sink sink) {
   std::array<std::uint8_t, 16384> chunk;
   const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
   if (count < 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +13,9 @@ namespace lockcore::detail {
 
 // The parent's ends of a child's three standard streams.
 struct ChildStreams {
-  UniqueFd input;
-  UniqueFd output;
-  UniqueFd errors;
+  tessarybase::UniqueFd input;
+  tessarybase::UniqueFd output;
+  tessarybase::UniqueFd errors;
 };
 
 // What a child wrote: all of its output, and the last bytes of its standard error.

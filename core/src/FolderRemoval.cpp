@@ -1,5 +1,8 @@
 #include "FolderRemoval.h"
 
+#include "TessaryBase/DirectoryStream.h"
+#include "TessaryBase/SystemError.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,12 +17,14 @@
 #include <vector>
 
 namespace lockcore::detail {
+
+using tessarybase::throwErrno;
+using tessarybase::UniqueFd;
+
 namespace {
 
 // Each level holds one descriptor; a deeper tree is refused rather than run out of them.
 constexpr int kMaximumDepth = 256;
-
-[[noreturn]] void throwErrno(int error) { throw std::system_error(error, std::system_category()); }
 
 // What tells two entries apart, and which mount an entry belongs to: a bind mount of the same
 // filesystem shares the device, not the mount.
@@ -49,15 +54,11 @@ Identity identity(int folder, const char* name, int flags) {
 Identity identityAt(const UniqueFd& folder, const std::string& name) { return identity(folder.get(), name.c_str(), 0); }
 Identity identityOf(const UniqueFd& fd) { return identity(fd.get(), "", AT_EMPTY_PATH); }
 
-struct DirectoryClose {
-  void operator()(DIR* stream) const noexcept { ::closedir(stream); }
-};
-
 // The entry names, read through a duplicate so the folder's own descriptor stays as it is.
 std::vector<std::string> entryNames(const UniqueFd& folder) {
   const int duplicate = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
   if (duplicate < 0) throwErrno(errno);
-  const std::unique_ptr<DIR, DirectoryClose> stream(::fdopendir(duplicate));
+  const tessarybase::DirectoryStream stream(::fdopendir(duplicate));
   if (!stream) {
     const int error = errno;
     ::close(duplicate);

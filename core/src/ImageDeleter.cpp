@@ -4,6 +4,7 @@
 #include "LockCore/ImageInfo.h"
 #include "LockCore/VaultError.h"
 #include "OpenedFolder.h"
+#include "TessaryBase/SystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +15,11 @@
 #include <system_error>
 
 namespace lockcore {
-namespace {
 
-[[noreturn]] void throwErrno(int error) { throw std::system_error(error, std::system_category()); }
+using tessarybase::throwErrno;
+using tessarybase::UniqueFd;
+
+namespace {
 
 struct stat statusOf(const UniqueFd& fd) {
   struct stat status {};

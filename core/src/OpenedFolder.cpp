@@ -1,6 +1,7 @@
 #include "OpenedFolder.h"
 
 #include "LockCore/VaultError.h"
+#include "TessaryBase/SystemError.h"
 
 #include <fcntl.h>
 
@@ -12,9 +13,11 @@
 #include <system_error>
 
 namespace lockcore::detail {
-namespace {
 
-[[noreturn]] void throwErrno(int error) { throw std::system_error(error, std::system_category()); }
+using tessarybase::throwErrno;
+using tessarybase::UniqueFd;
+
+namespace {
 
 UniqueFd openChecked(int folder, const char* name, int flags) {
   UniqueFd fd(::openat(folder, name, flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

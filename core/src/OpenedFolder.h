@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <string>
 
@@ -8,9 +8,9 @@ namespace lockcore::detail {
 
 // A folder opened by its resolved path, with the folder that holds it.
 struct OpenedFolder {
-  UniqueFd parent;   // O_PATH: for looking at and changing its entries only
+  tessarybase::UniqueFd parent;   // O_PATH: for looking at and changing its entries only
   std::string name;  // the folder's name in its parent
-  UniqueFd folder;   // open for reading its entries
+  tessarybase::UniqueFd folder;   // open for reading its entries
 };
 
 // Resolves the path once, links followed, then opens each component of the result in turn

@@ -1,6 +1,6 @@
 #include "LockCore/RegularFile.h"
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,7 +26,7 @@ bool nameIsAbsent(const std::filesystem::path& file) {
 }  // namespace
 
 std::optional<std::string> readRegularFileIfPresent(const std::filesystem::path& file, std::size_t maximumBytes) {
-  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const tessarybase::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) {
     const int error = errno;
     if (error != ENOENT) throwError(error, "cannot open the file");

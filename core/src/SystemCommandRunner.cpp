@@ -2,7 +2,7 @@
 
 #include "ChildProcess.h"
 #include "ChildStreams.h"
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <cerrno>
 #include <csignal>
@@ -25,14 +25,14 @@ void check(int result) {
 }
 
 struct Pipe {
-  UniqueFd readEnd;
-  UniqueFd writeEnd;
+  tessarybase::UniqueFd readEnd;
+  tessarybase::UniqueFd writeEnd;
 };
 
 Pipe makePipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throwErrno(errno);
-  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+  return {tessarybase::UniqueFd(fds[0]), tessarybase::UniqueFd(fds[1])};
 }
 
 class SpawnFileActions {

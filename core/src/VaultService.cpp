@@ -1,7 +1,7 @@
 #include "LockCore/VaultService.h"
 
 #include "LockCore/ImageInfo.h"
-#include "LockCore/SecretBuffer.h"
+#include "TessaryBase/SecretBuffer.h"
 #include "LockCore/VaultError.h"
 #include "PropertyList.h"
 
@@ -13,6 +13,9 @@
 #include <utility>
 
 namespace lockcore {
+
+using tessarybase::SecretBuffer;
+
 namespace {
 
 [[noreturn]] void fail(VaultError::Code code) { throw VaultError(code); }

@@ -1,6 +1,6 @@
 #include "LockCore/VaultService.h"
 
-#include "FreedBlockWatch.h"
+#include "fixtures/FreedBlockWatch.h"
 #include "LockCore/PropertyListError.h"
 #include "LockCore/VaultError.h"
 #include "ScriptedRunner.h"

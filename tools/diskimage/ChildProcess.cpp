@@ -46,8 +46,8 @@ void check(int error) {
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments, Session session) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throwSystemError({"cannot create a pipe"}, errno);
-  lockcore::UniqueFd readEnd(ends[0]);
-  lockcore::UniqueFd writeEnd(ends[1]);
+  tessarybase::UniqueFd readEnd(ends[0]);
+  tessarybase::UniqueFd writeEnd(ends[1]);
 
   SpawnSetup setup;
   // The tool ignores SIGPIPE; its children get the default back, and start with no signal blocked.

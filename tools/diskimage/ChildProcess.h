@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -44,7 +44,7 @@ public:
 
 private:
   pid_t pid_ = -1;
-  lockcore::UniqueFd input_;
+  tessarybase::UniqueFd input_;
 };
 
 }  // namespace diskimage

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <filesystem>
 
@@ -15,7 +15,7 @@ public:
   explicit FolderLock(const std::filesystem::path& folder);
 
 private:
-  lockcore::UniqueFd fd_;
+  tessarybase::UniqueFd fd_;
 };
 
 }  // namespace diskimage

@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace diskimage::gocryptfs {
+
+using tessarybase::SecretBuffer;
+
 namespace {
 
 const std::string kProgram = "gocryptfs";
@@ -22,11 +25,11 @@ constexpr std::string_view kConfigFile = "gocryptfs.conf";
 constexpr std::string_view kConfigTemporaryFile = "gocryptfs.conf.tmp";
 
 // gocryptfs reads each password up to the end of its line.
-SecretBytes passwordLines(std::initializer_list<const SecretBytes*> passwords) {
+SecretBuffer passwordLines(std::initializer_list<const SecretBuffer*> passwords) {
   std::size_t size = 0;
-  for (const SecretBytes* password : passwords) size += password->size() + 1;
-  SecretBytes lines(size);
-  for (const SecretBytes* password : passwords) {
+  for (const SecretBuffer* password : passwords) size += password->size() + 1;
+  SecretBuffer lines(size);
+  for (const SecretBuffer* password : passwords) {
     lines.append(password->bytes());
     lines.append(std::uint8_t{'\n'});
   }
@@ -47,7 +50,7 @@ std::string failure(int status) {
   return std::string("gocryptfs failed with status ").append(std::to_string(status));
 }
 
-void run(std::string_view action, const std::vector<std::string>& arguments, const SecretBytes& input,
+void run(std::string_view action, const std::vector<std::string>& arguments, const SecretBuffer& input,
          ChildProcess::Session session = ChildProcess::Session::shared) {
   const int status = ChildProcess::run(kProgram, arguments, input.bytes(), session);
   if (status != 0) throw ToolError({action, ": ", failure(status)});
@@ -66,19 +69,19 @@ bool isStore(int folder) {
          S_ISREG(status.st_mode);
 }
 
-void initialize(const std::filesystem::path& folder, const SecretBytes& password) {
+void initialize(const std::filesystem::path& folder, const SecretBuffer& password) {
   run("cannot create the encrypted store", {"-init", "-q", "--", folder}, passwordLines({&password}));
 }
 
 void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
-           const SecretBytes& password) {
+           const SecretBuffer& password) {
   // gocryptfs returns only once its daemon reports the mount live. -nosyslog keeps that daemon
   // from starting a logger process; its output goes to /dev/null (see ChildProcess).
   run("cannot attach the image", {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
       passwordLines({&password}), ChildProcess::Session::own);
 }
 
-void changePassword(const std::filesystem::path& store, const SecretBytes& current, const SecretBytes& next) {
+void changePassword(const std::filesystem::path& store, const SecretBuffer& current, const SecretBuffer& next) {
   removeConfigTemporaryFile(store);
   try {
     run("cannot change the password", {"-passwd", "-q", "--", store}, passwordLines({&current, &next}));

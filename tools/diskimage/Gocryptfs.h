@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretBytes.h"
+#include "TessaryBase/SecretBuffer.h"
 
 #include <filesystem>
 #include <string_view>
@@ -27,14 +27,15 @@ inline constexpr std::string_view kFilesystemType = "fuse.gocryptfs";
 bool isStore(int folder);
 
 // Makes a store (AES-256-GCM, the default cipher) in an existing empty folder.
-void initialize(const std::filesystem::path& folder, const SecretBytes& password);
+void initialize(const std::filesystem::path& folder, const tessarybase::SecretBuffer& password);
 
 // Mounts the store and returns once the mount is live. The daemon that serves it gets /dev/null
 // as its output and no descriptor of the tool. `name` shows as the mount's source.
 void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
-           const SecretBytes& password);
+           const tessarybase::SecretBuffer& password);
 
 // Re-keys the store from the current password to the new one.
-void changePassword(const std::filesystem::path& store, const SecretBytes& current, const SecretBytes& next);
+void changePassword(const std::filesystem::path& store, const tessarybase::SecretBuffer& current,
+                    const tessarybase::SecretBuffer& next);
 
 }  // namespace diskimage::gocryptfs

@@ -3,7 +3,7 @@
 #include "Gocryptfs.h"
 #include "PropertyList.h"
 #include "ToolError.h"
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 #include "Utf8.h"
 
 #include <fcntl.h>
@@ -14,6 +14,9 @@
 #include <system_error>
 
 namespace diskimage {
+
+using tessarybase::UniqueFd;
+
 namespace {
 
 constexpr const char* kInfoFile = "Info.plist";
@@ -46,12 +49,12 @@ void makeOwnerOnly(const std::filesystem::path& folder) {
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-  const lockcore::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd || ::fsync(fd.get()) != 0) throwSystemError({"cannot save ", quotedPath(folder)}, errno);
 }
 
 void writeNewFile(const std::filesystem::path& file, std::string_view contents) {
-  const lockcore::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) throwSystemError({"cannot create ", quotedPath(file)}, errno);
   while (!contents.empty()) {
     const ssize_t written = ::write(fd.get(), contents.data(), contents.size());
@@ -93,7 +96,7 @@ private:
 }  // namespace
 
 Image Image::open(const std::string& path) {
-  const lockcore::UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) {
     const int error = errno;
     if (error == ENOENT) throw ToolError({"no disk image at ", quotedPath(path)});
@@ -111,13 +114,13 @@ Image Image::open(const std::string& path) {
       encryption != kEncryption) {
     throwNotAnImage(path);
   }
-  const lockcore::UniqueFd store(::openat(folder.get(), kStoreFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd store(::openat(folder.get(), kStoreFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!store || !gocryptfs::isStore(store.get())) throwNotAnImage(path);
   return Image(std::move(canonical), *volumeName);
 }
 
 Image Image::create(const std::string& path, const std::string& volumeName, std::uint64_t sizeGB,
-                    const SecretBytes& password) {
+                    const tessarybase::SecretBuffer& password) {
   if (!path.ends_with(kSuffix)) throw ToolError({"the image path must end in ", kSuffix});
   if (volumeName.empty() || volumeName.size() > kMaximumVolumeNameBytes || !utf8::isValid(volumeName)) {
     throw ToolError({"the volume name must be 1 to ", std::to_string(kMaximumVolumeNameBytes), " bytes of UTF-8 text"});

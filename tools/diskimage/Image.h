@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretBytes.h"
+#include "TessaryBase/SecretBuffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +25,7 @@ public:
   // Makes a new image at path, which must end in ".sparsebundle" and not exist yet, and leaves
   // it detached. When anything fails, nothing is left at path.
   static Image create(const std::string& path, const std::string& volumeName, std::uint64_t sizeGB,
-                      const SecretBytes& password);
+                      const tessarybase::SecretBuffer& password);
 
   // The canonical path: absolute, symbolic links resolved.
   const std::filesystem::path& path() const noexcept { return path_; }

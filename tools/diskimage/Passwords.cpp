@@ -14,13 +14,16 @@
 #include <string_view>
 
 namespace diskimage {
+
+using tessarybase::SecretBuffer;
+
 namespace {
 
 constexpr std::size_t chunkSize = 512;
 
 // Reads standard input to its end, or until more than `limit` bytes have come.
-SecretBytes readInput(std::size_t limit) {
-  SecretBytes input(limit + chunkSize);
+SecretBuffer readInput(std::size_t limit) {
+  SecretBuffer input(limit + chunkSize);
   std::array<std::uint8_t, chunkSize> chunk{};
   while (input.size() <= limit) {
     const ssize_t count = ::read(STDIN_FILENO, chunk.data(), chunk.size());
@@ -48,10 +51,10 @@ void checkPassword(std::span<const std::uint8_t> password) {
 
 }  // namespace
 
-std::vector<SecretBytes> readPasswords(std::size_t count) {
-  const SecretBytes input = readInput(count * (kMaximumPasswordBytes + 1));
+std::vector<SecretBuffer> readPasswords(std::size_t count) {
+  const SecretBuffer input = readInput(count * (kMaximumPasswordBytes + 1));
   std::span<const std::uint8_t> rest = input.bytes();
-  std::vector<SecretBytes> passwords;
+  std::vector<SecretBuffer> passwords;
   passwords.reserve(count);
   while (passwords.size() < count) {
     const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});

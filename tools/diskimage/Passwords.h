@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretBytes.h"
+#include "TessaryBase/SecretBuffer.h"
 
 #include <cstddef>
 #include <vector>
@@ -13,6 +13,6 @@ inline constexpr std::size_t kMaximumPasswordBytes = 1024;
 // after the last. Each password is 1 to 1,024 bytes without CR or LF: gocryptfs reads a password
 // up to the first line break, so such a password could not be handed on intact. Every buffer that
 // held the input is zeroed. Throws ToolError; the reason never quotes the input.
-std::vector<SecretBytes> readPasswords(std::size_t count);
+std::vector<tessarybase::SecretBuffer> readPasswords(std::size_t count);
 
 }  // namespace diskimage

@@ -1,6 +1,6 @@
 #include "RegularFile.h"
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 #include "ToolError.h"
 
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 namespace diskimage {
 
 std::optional<std::string> readRegularFile(int folder, const char* name, std::size_t limit) {
-  const lockcore::UniqueFd fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  const tessarybase::UniqueFd fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!fd) return std::nullopt;
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) throwSystemError({"cannot read ", name}, errno);

@@ -5,7 +5,7 @@
 #include "MountInfo.h"
 #include "ReadAll.h"
 #include "SecureBoot.h"
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <QStringDecoder>
 
@@ -34,7 +34,7 @@ std::filesystem::path defaultHome() {
 }
 
 std::optional<std::string> readPath(const std::filesystem::path& path) {
-  const lockcore::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const tessarybase::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   return readAll(fd.get());
 }

@@ -14,12 +14,12 @@ const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 
-lockcore::UniqueFd takeDescriptor(const QDBusMessage& reply) {
+tessarybase::UniqueFd takeDescriptor(const QDBusMessage& reply) {
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return {};
   const auto descriptor = reply.arguments().front().value<QDBusUnixFileDescriptor>();
   if (!descriptor.isValid()) return {};
   // The message's own copy closes with it; ours stays open until released.
-  return lockcore::UniqueFd(::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0));
+  return tessarybase::UniqueFd(::fcntl(descriptor.fileDescriptor(), F_DUPFD_CLOEXEC, 0));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void LogindSleepWatcher::releaseSleep() {
   inhibitor_.reset();
 }
 
-void LogindSleepWatcher::inhibitorArrived(lockcore::UniqueFd fd) {
+void LogindSleepWatcher::inhibitorArrived(tessarybase::UniqueFd fd) {
   // Released while the call was on its way: the new descriptor closes right here.
   if (wanted_ && !inhibitor_) inhibitor_ = std::move(fd);
 }

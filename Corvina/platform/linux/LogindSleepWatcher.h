@@ -2,7 +2,7 @@
 
 #include "platform/SleepWatcher.h"
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -30,11 +30,11 @@ private slots:
   void prepareForSleep(bool start);
 
 private:
-  void inhibitorArrived(lockcore::UniqueFd fd);
+  void inhibitorArrived(tessarybase::UniqueFd fd);
 
   QDBusConnection bus_;
   QString reason_;
-  lockcore::UniqueFd inhibitor_;
+  tessarybase::UniqueFd inhibitor_;
   bool wanted_ = false;     // between holdSleep() and releaseSleep()
   bool requested_ = false;  // an Inhibit call is on its way
 };

@@ -1,6 +1,7 @@
 #include "ProcFs.h"
 
 #include "ReadAll.h"
+#include "TessaryBase/DirectoryStream.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,10 +28,6 @@ std::string entryPath(pid_t pid, std::string_view file) {
   return path;
 }
 
-struct DirectoryClose {
-  void operator()(DIR* directory) const noexcept { closedir(directory); }
-};
-
 // environ and cmdline together stay below the kernel's limit for exec's arguments, a few MiB.
 constexpr std::size_t kMaximumFileBytes = 16 << 20;
 
@@ -41,7 +38,7 @@ ProcFs::ProcFs(std::string root)
 
 std::vector<pid_t> ProcFs::processes() const {
   std::vector<pid_t> pids;
-  const std::unique_ptr<DIR, DirectoryClose> directory(::opendir(rootPath_.c_str()));
+  const tessarybase::DirectoryStream directory(::opendir(rootPath_.c_str()));
   if (!directory) return pids;
   while (const dirent* entry = ::readdir(directory.get())) {
     const std::string_view name(entry->d_name);
@@ -61,7 +58,7 @@ std::optional<uid_t> ProcFs::owner(pid_t pid) const {
 std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
   // The kernel writes the line in one piece, so one read into a buffer larger than any line is
   // the whole file. This read runs for every process at every listing.
-  const lockcore::UniqueFd fd(::openat(root_.get(), entryPath(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC));
+  const tessarybase::UniqueFd fd(::openat(root_.get(), entryPath(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   std::array<char, 1024> buffer{};
   ssize_t count = 0;
@@ -73,7 +70,7 @@ std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
 }
 
 std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const {
-  const lockcore::UniqueFd fd(
+  const tessarybase::UniqueFd fd(
       ::openat(root_.get(), entryPath(pid, file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) return std::nullopt;
   struct stat status {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProcStat.h"
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <sys/types.h>
 
@@ -46,7 +46,7 @@ public:
 
 private:
   std::string rootPath_;
-  lockcore::UniqueFd root_;
+  tessarybase::UniqueFd root_;
 };
 
 }  // namespace corvina

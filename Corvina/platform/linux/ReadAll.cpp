@@ -1,6 +1,6 @@
 #include "ReadAll.h"
 
-#include "LockCore/UniqueFd.h"
+#include "TessaryBase/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +15,8 @@ namespace corvina {
 namespace {
 
 // The descriptor and size of a regular file; nothing for anything else.
-lockcore::UniqueFd openRegularFile(const std::string& path, std::uint64_t& size) {
-  lockcore::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+tessarybase::UniqueFd openRegularFile(const std::string& path, std::uint64_t& size) {
+  tessarybase::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat status {};
   if (!fd || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
   size = static_cast<std::uint64_t>(status.st_size);
@@ -40,7 +40,7 @@ std::optional<std::string> readAll(int fd, std::size_t maxBytes) {
 
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t maxBytes) {
   std::uint64_t size = 0;
-  const lockcore::UniqueFd fd = openRegularFile(path, size);
+  const tessarybase::UniqueFd fd = openRegularFile(path, size);
   if (!fd || size > maxBytes) return std::nullopt;
   // The file may grow after fstat; readAll holds to the bound all the same.
   return readAll(fd.get(), maxBytes);
@@ -48,7 +48,7 @@ std::optional<std::string> readRegularFile(const std::string& path, std::size_t 
 
 std::optional<std::string> readRegularFileStart(const std::string& path, std::size_t bytes) {
   std::uint64_t size = 0;
-  const lockcore::UniqueFd fd = openRegularFile(path, size);
+  const tessarybase::UniqueFd fd = openRegularFile(path, size);
   if (!fd) return std::nullopt;
   std::string content(bytes, '\0');
   ssize_t count = 0;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace lockcore {
+namespace tessarybase {
 
 // Owns one open file descriptor; move-only, closed once.
 class UniqueFd {
@@ -44,4 +44,4 @@ private:
   int fd_ = -1;
 };
 
-}  // namespace lockcore
+}  // namespace tessarybase

@@ -1,6 +1,6 @@
-#include "LockCore/SecretBuffer.h"
+#include "TessaryBase/SecretBuffer.h"
 
-#include "FreedBlockWatch.h"
+#include "fixtures/FreedBlockWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using lockcore::SecretBuffer;
+using tessarybase::SecretBuffer;
 using tessary::test::FreedBlockWatch;
 
 bool allZero(std::span<const std::uint8_t> bytes) {
@@ -80,7 +80,7 @@ TEST(WipeString, ZeroesTheWholeStringBeforeItIsReleased) {
   auto text = std::make_unique<std::string>(100, 's');
   text->resize(10);
   const FreedBlockWatch watch(text->data(), 100);
-  lockcore::wipeString(*text);
+  tessarybase::wipeString(*text);
   EXPECT_TRUE(text->empty());
   text.reset();
   EXPECT_TRUE(watch.freed());

@@ -1,13 +1,13 @@
-#include "LockCore/SecretBuffer.h"
+#include "TessaryBase/SecretBuffer.h"
 
-#include <openssl/crypto.h>
+#include <string.h>
 
 #include <string>
 
-namespace lockcore {
+namespace tessarybase {
 
-void SecretBuffer::wipeMemory(void* memory, std::size_t size) noexcept {
-  if (size != 0) OPENSSL_cleanse(memory, size);
+void wipeMemory(void* memory, std::size_t size) noexcept {
+  if (size != 0) ::explicit_bzero(memory, size);
 }
 
 SecretBuffer::SecretBuffer(std::size_t capacity) { bytes_.reserve(capacity); }
@@ -24,8 +24,12 @@ SecretBuffer& SecretBuffer::operator=(SecretBuffer&& other) noexcept {
   return *this;
 }
 
-void SecretBuffer::append(std::string_view bytes) {
+void SecretBuffer::append(std::span<const std::uint8_t> bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+void SecretBuffer::append(std::string_view bytes) {
+  append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void SecretBuffer::append(std::uint8_t byte) { bytes_.push_back(byte); }
@@ -34,8 +38,8 @@ void SecretBuffer::wipe() noexcept { wipeMemory(bytes_.data(), bytes_.size()); }
 
 void wipeString(std::string& text) noexcept {
   // The whole capacity: a shorter string may sit in memory that once held a longer secret.
-  OPENSSL_cleanse(text.data(), text.capacity());
+  wipeMemory(text.data(), text.capacity());
   text.clear();
 }
 
-}  // namespace lockcore
+}  // namespace tessarybase

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
-namespace lockcore {
+namespace tessarybase {
+
+// Overwrites the bytes with zeros in a way the optimiser keeps.
+void wipeMemory(void* memory, std::size_t size) noexcept;
 
 // Bytes that held a password: overwritten with zeros on wipe() and again when destroyed.
 // Move-only, so no stray copy of the secret is made by accident.
@@ -22,6 +26,7 @@ public:
   SecretBuffer(const SecretBuffer&) = delete;
   SecretBuffer& operator=(const SecretBuffer&) = delete;
 
+  void append(std::span<const std::uint8_t> bytes);
   void append(std::string_view bytes);
   void append(std::uint8_t byte);
 
@@ -47,12 +52,10 @@ private:
     friend bool operator==(const WipingAllocator&, const WipingAllocator&) = default;
   };
 
-  static void wipeMemory(void* memory, std::size_t size) noexcept;
-
   std::vector<std::uint8_t, WipingAllocator<std::uint8_t>> bytes_;
 };
 
 // Overwrites a string's characters with zeros in a way the optimiser keeps, then empties it.
 void wipeString(std::string& text) noexcept;
 
-}  // namespace lockcore
+}  // namespace tessarybase
