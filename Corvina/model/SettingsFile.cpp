@@ -1,7 +1,7 @@
 #include "model/SettingsFile.h"
 
 #include "LockCore/Json.h"
-#include "LockCore/RegularFile.h"
+#include "TessaryBase/RegularFile.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -44,7 +44,7 @@ SettingsLoad loadSettings(const std::filesystem::path& file) {
   };
   std::optional<std::string> content;
   try {
-    content = lockcore::readRegularFileIfPresent(file, kMaximumSettingsBytes);
+    content = tessarybase::readRegularFileIfPresent(file, kMaximumSettingsBytes);
   } catch (const std::system_error& error) {
     // A file where the storage folder should be: there are no settings, and a save reports it.
     if (error.code() == std::errc::not_a_directory) return SettingsLoad{};

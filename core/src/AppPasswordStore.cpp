@@ -2,7 +2,7 @@
 
 #include "LockCore/AtomicFile.h"
 #include "LockCore/PasswordError.h"
-#include "LockCore/RegularFile.h"
+#include "TessaryBase/RegularFile.h"
 
 #include <string>
 #include <system_error>
@@ -52,7 +52,7 @@ void AppPasswordStore::set(std::string_view current, std::string_view newPasswor
 std::optional<PasswordRecord> AppPasswordStore::read() const {
   std::optional<std::string> bytes;
   try {
-    bytes = readRegularFileIfPresent(url_, kMaximumFileBytes);
+    bytes = tessarybase::readRegularFileIfPresent(url_, kMaximumFileBytes);
   } catch (const std::system_error& error) {
     throwUnavailable(url_, "cannot be read", error.what());
   }

@@ -1,9 +1,8 @@
 #include "FolderRemoval.h"
 
-#include "TessaryBase/DirectoryStream.h"
+#include "TessaryBase/FolderEntries.h"
 #include "TessaryBase/SystemError.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -54,31 +53,9 @@ Identity identity(int folder, const char* name, int flags) {
 Identity identityAt(const UniqueFd& folder, const std::string& name) { return identity(folder.get(), name.c_str(), 0); }
 Identity identityOf(const UniqueFd& fd) { return identity(fd.get(), "", AT_EMPTY_PATH); }
 
-// The entry names, read through a duplicate so the folder's own descriptor stays as it is.
-std::vector<std::string> entryNames(const UniqueFd& folder) {
-  const int duplicate = ::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0);
-  if (duplicate < 0) throwErrno(errno);
-  const tessarybase::DirectoryStream stream(::fdopendir(duplicate));
-  if (!stream) {
-    const int error = errno;
-    ::close(duplicate);
-    throwErrno(error);
-  }
-  ::rewinddir(stream.get());
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(stream.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-    errno = 0;
-  }
-  if (errno != 0) throwErrno(errno);
-  return names;
-}
-
 void removeEntries(const UniqueFd& folder, const Identity& top, int depth) {
   if (depth > kMaximumDepth) throwErrno(ELOOP);
-  for (const std::string& name : entryNames(folder)) {
+  for (const std::string& name : tessarybase::folderEntryNames(folder.get())) {
     const Identity entry = identityAt(folder, name);
     if (!S_ISDIR(entry.mode)) {
       // A folder swapped in meanwhile fails with EISDIR instead of being emptied unchecked.

@@ -2,8 +2,10 @@
 
 #include "Gocryptfs.h"
 #include "PropertyList.h"
-#include "ToolError.h"
+#include "TessaryBase/FileSync.h"
 #include "TessaryBase/UniqueFd.h"
+#include "TessaryBase/WriteAll.h"
+#include "ToolError.h"
 #include "Utf8.h"
 
 #include <fcntl.h>
@@ -48,21 +50,12 @@ void makeOwnerOnly(const std::filesystem::path& folder) {
   if (::chmod(folder.c_str(), 0700) != 0) throwSystemError({"cannot set the mode of ", quotedPath(folder)}, errno);
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd || ::fsync(fd.get()) != 0) throwSystemError({"cannot save ", quotedPath(folder)}, errno);
-}
-
 void writeNewFile(const std::filesystem::path& file, std::string_view contents) {
   const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) throwSystemError({"cannot create ", quotedPath(file)}, errno);
-  while (!contents.empty()) {
-    const ssize_t written = ::write(fd.get(), contents.data(), contents.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throwSystemError({"cannot write ", quotedPath(file)}, errno);
-    contents.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fsync(fd.get()) != 0) throwSystemError({"cannot write ", quotedPath(file)}, errno);
+  const std::string what = "cannot write " + quotedPath(file);
+  tessarybase::writeAll(fd.get(), contents, what);
+  tessarybase::syncFile(fd.get(), what);
 }
 
 Plist infoDictionary(const std::string& volumeName, std::uint64_t sizeGB) {
@@ -140,8 +133,8 @@ Image Image::create(const std::string& path, const std::string& volumeName, std:
   makeOwnerOnly(image.store());
   gocryptfs::initialize(image.store(), password);
   writeNewFile(image.path_ / kInfoFile, toXml(infoDictionary(volumeName, sizeGB)));
-  syncFolder(image.path_);
-  syncFolder(parent);
+  tessarybase::syncFolder(image.path_, "cannot save " + quotedPath(image.path_));
+  tessarybase::syncFolder(parent, "cannot save " + quotedPath(parent));
   cleanup.keep();
   return image;
 }

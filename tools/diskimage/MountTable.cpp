@@ -1,9 +1,7 @@
 #include "MountTable.h"
 
-#include "RegularFile.h"
+#include "TessaryBase/RegularFile.h"
 #include "ToolError.h"
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <charconv>
@@ -69,7 +67,7 @@ std::optional<Mount> parseLine(std::string_view line) {
 }  // namespace
 
 std::vector<Mount> readMountTable() {
-  const std::optional<std::string> table = readRegularFile(AT_FDCWD, kMountTable, kMaximumMountTableBytes);
+  const std::optional<std::string> table = tessarybase::tryReadRegularFile(kMountTable, kMaximumMountTableBytes);
   if (!table) throw ToolError({"cannot read ", kMountTable, " (missing, or larger than 16 MiB)"});
   std::vector<Mount> mounts;
   std::string_view rest = *table;

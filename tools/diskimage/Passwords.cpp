@@ -1,14 +1,12 @@
 #include "Passwords.h"
 
+#include "TessaryBase/ReadToEnd.h"
 #include "ToolError.h"
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,24 +17,10 @@ using tessarybase::SecretBuffer;
 
 namespace {
 
-constexpr std::size_t chunkSize = 512;
-
-// Reads standard input to its end, or until more than `limit` bytes have come.
+// Standard input to its end, or once more than `limit` bytes have come.
 SecretBuffer readInput(std::size_t limit) {
-  SecretBuffer input(limit + chunkSize);
-  std::array<std::uint8_t, chunkSize> chunk{};
-  while (input.size() <= limit) {
-    const ssize_t count = ::read(STDIN_FILENO, chunk.data(), chunk.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int error = errno;
-      ::explicit_bzero(chunk.data(), chunk.size());
-      throwSystemError({"cannot read the password from standard input"}, error);
-    }
-    if (count == 0) break;
-    input.append(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count)));
-  }
-  ::explicit_bzero(chunk.data(), chunk.size());
+  SecretBuffer input(limit);
+  tessarybase::readToEnd(STDIN_FILENO, limit, input, "cannot read the password from standard input");
   return input;
 }
 

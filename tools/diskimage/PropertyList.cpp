@@ -1,15 +1,24 @@
 #include "PropertyList.h"
 
-#include "RegularFile.h"
+#include "TessaryBase/RegularFile.h"
+#include "TessaryBase/WriteAll.h"
 #include "ToolError.h"
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 namespace diskimage {
 namespace {
+
+// A link (a dangling one too), a folder, a special file or a file too large is not the file asked
+// for. Any other failure (no permission, a failed read) is an error of its own.
+bool isUnusable(const std::error_code& error) {
+  return error == std::errc::too_many_symbolic_link_levels || error == std::errc::is_a_directory ||
+         error == std::errc::invalid_argument || error == std::errc::no_such_device_or_address ||
+         error == std::errc::no_such_device || error == std::errc::file_too_large;
+}
 
 plist_t dictionaryItem(const Plist& dictionary, const char* key, plist_type type) {
   if (!dictionary || plist_get_node_type(dictionary.get()) != PLIST_DICT) return nullptr;
@@ -36,7 +45,12 @@ std::string toXml(const Plist& root) {
 }
 
 Plist readPlistFile(int folder, const char* name, std::size_t limit) {
-  const std::optional<std::string> bytes = readRegularFile(folder, name, limit);
+  std::optional<std::string> bytes;
+  try {
+    bytes = tessarybase::readRegularFileIfPresent(folder, name, limit, tessarybase::FinalLink::refuse);
+  } catch (const std::system_error& error) {
+    if (!isUnusable(error.code())) throwSystemError({"cannot read ", name}, error.code().value());
+  }
   if (!bytes || bytes->empty() || bytes->size() > UINT32_MAX) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &root);
@@ -59,15 +73,6 @@ std::optional<std::uint64_t> unsignedItem(const Plist& dictionary, const char* k
   return value;
 }
 
-void printPlist(const Plist& root) {
-  const std::string xml = toXml(root);
-  std::string_view rest = xml;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throwSystemError({"cannot write to standard output"}, errno);
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void printPlist(const Plist& root) { tessarybase::writeAll(STDOUT_FILENO, toXml(root), "cannot write to standard output"); }
 
 }  // namespace diskimage

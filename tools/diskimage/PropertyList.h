@@ -25,8 +25,8 @@ void appendItem(const Plist& array, Plist item);
 std::string toXml(const Plist& root);
 
 // Reads the XML or binary property list `name` in `folder` (a descriptor), a regular file of at
-// most `limit` bytes (see readRegularFile); nullptr when it is missing, a link, not a regular
-// file, too large or not a property list.
+// most `limit` bytes, read without blocking and never through a link; nullptr when it is missing,
+// a link, not a regular file, too large or not a property list. ToolError when it cannot be read.
 Plist readPlistFile(int folder, const char* name, std::size_t limit);
 
 // The value of a dictionary entry of the given type, if the dictionary has one.

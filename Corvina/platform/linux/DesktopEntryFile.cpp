@@ -1,8 +1,7 @@
 #include "DesktopEntryFile.h"
 
-#include "ReadAll.h"
-
 #include "platform/Logging.h"
+#include "TessaryBase/RegularFile.h"
 
 #include <QFile>
 
@@ -16,7 +15,7 @@ constexpr std::size_t kMaximumEntryBytes = 1 << 20;
 }  // namespace
 
 GKeyFilePtr loadDesktopEntry(const QString& path) {
-  const auto bytes = readRegularFile(QFile::encodeName(path).toStdString(), kMaximumEntryBytes);
+  const auto bytes = tessarybase::tryReadRegularFile(QFile::encodeName(path).toStdString(), kMaximumEntryBytes);
   if (!bytes) {
     qCDebug(tessaryPlatform) << "no regular file of a desktop entry's size:" << path;
     return nullptr;

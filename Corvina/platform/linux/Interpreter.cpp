@@ -1,6 +1,6 @@
 #include "Interpreter.h"
 
-#include "ReadAll.h"
+#include "TessaryBase/RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -33,7 +33,7 @@ bool isInterpreter(std::string_view programFile) {
 }
 
 std::optional<std::vector<std::string>> shebangOf(const std::string& file) {
-  const auto start = readRegularFileStart(file, kShebangBytes);
+  const auto start = tessarybase::readRegularFileStart(file, kShebangBytes);
   if (!start || !start->starts_with("#!")) return std::nullopt;
   const std::string_view line = std::string_view(*start).substr(2, start->find('\n') - 2);
   // The interpreter, then everything after it as one argument, as the kernel passes it.

@@ -3,9 +3,8 @@
 #include "DiskEncryption.h"
 #include "MandatoryAccessControl.h"
 #include "MountInfo.h"
-#include "ReadAll.h"
 #include "SecureBoot.h"
-#include "TessaryBase/UniqueFd.h"
+#include "TessaryBase/RegularFile.h"
 
 #include <QStringDecoder>
 
@@ -33,10 +32,11 @@ std::filesystem::path defaultHome() {
   return home != nullptr ? std::filesystem::path(home) : std::filesystem::path();
 }
 
+// Status files are small; a mount table of a few hundred mounts is the largest.
+constexpr std::size_t kMaximumStatusFileBytes = 16 << 20;
+
 std::optional<std::string> readPath(const std::filesystem::path& path) {
-  const tessarybase::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  return readAll(fd.get());
+  return tessarybase::tryReadRegularFile(path, kMaximumStatusFileBytes);
 }
 
 // fscrypt marks an encrypted folder with this attribute.

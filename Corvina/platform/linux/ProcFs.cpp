@@ -1,9 +1,8 @@
 #include "ProcFs.h"
 
-#include "ReadAll.h"
-#include "TessaryBase/DirectoryStream.h"
+#include "TessaryBase/FolderEntries.h"
+#include "TessaryBase/RegularFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <memory>
+#include <system_error>
 #include <utility>
 
 namespace corvina {
@@ -38,10 +37,13 @@ ProcFs::ProcFs(std::string root)
 
 std::vector<pid_t> ProcFs::processes() const {
   std::vector<pid_t> pids;
-  const tessarybase::DirectoryStream directory(::opendir(rootPath_.c_str()));
-  if (!directory) return pids;
-  while (const dirent* entry = ::readdir(directory.get())) {
-    const std::string_view name(entry->d_name);
+  std::vector<std::string> names;
+  try {
+    names = tessarybase::folderEntryNames(root_.get());
+  } catch (const std::system_error&) {
+    return pids;
+  }
+  for (const std::string& name : names) {
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
     if (error == std::errc() && end == name.data() + name.size() && pid > 0) pids.push_back(pid);
@@ -70,12 +72,7 @@ std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
 }
 
 std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const {
-  const tessarybase::UniqueFd fd(
-      ::openat(root_.get(), entryPath(pid, file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!fd) return std::nullopt;
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return readAll(fd.get(), kMaximumFileBytes);
+  return tessarybase::tryReadRegularFile(root_.get(), entryPath(pid, file).c_str(), kMaximumFileBytes);
 }
 
 std::string ProcFs::path(pid_t pid, std::string_view file) const { return rootPath_ + '/' + entryPath(pid, file); }

@@ -36,6 +36,9 @@ public:
     return ::close(std::exchange(fd_, -1)) == 0 || errno == EINTR ? 0 : errno;
   }
 
+  // Gives the descriptor up to a new owner.
+  int release() noexcept { return std::exchange(fd_, -1); }
+
   void reset() noexcept {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   }
