@@ -1,6 +1,6 @@
 #include "Fuse.h"
 
-#include "ChildProcess.h"
+#include "HelperProgram.h"
 #include "ToolError.h"
 
 #include <sys/vfs.h>
@@ -15,7 +15,7 @@ bool isDisconnected(const std::filesystem::path& mountPoint) {
 }
 
 void unmount(const std::filesystem::path& mountPoint) {
-  const int status = ChildProcess::run("fusermount3", {"-u", "--", mountPoint});
+  const int status = runHelper("fusermount3", {"-u", "--", mountPoint});
   if (status != 0) throw ToolError("cannot detach: the volume is in use or cannot be unmounted");
 }
 

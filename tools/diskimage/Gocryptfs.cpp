@@ -1,6 +1,6 @@
 #include "Gocryptfs.h"
 
-#include "ChildProcess.h"
+#include "HelperProgram.h"
 #include "Passwords.h"
 #include "ToolError.h"
 
@@ -51,8 +51,8 @@ std::string failure(int status) {
 }
 
 void run(std::string_view action, const std::vector<std::string>& arguments, const SecretBuffer& input,
-         ChildProcess::Session session = ChildProcess::Session::shared) {
-  const int status = ChildProcess::run(kProgram, arguments, input.bytes(), session);
+         tessarybase::ChildCommand::Group group = tessarybase::ChildCommand::Group::callers) {
+  const int status = runHelper(kProgram, arguments, input.bytes(), group);
   if (status != 0) throw ToolError({action, ": ", failure(status)});
 }
 
@@ -76,9 +76,9 @@ void initialize(const std::filesystem::path& folder, const SecretBuffer& passwor
 void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
            const SecretBuffer& password) {
   // gocryptfs returns only once its daemon reports the mount live. -nosyslog keeps that daemon
-  // from starting a logger process; its output goes to /dev/null (see ChildProcess).
+  // from starting a logger process; its output goes to /dev/null (see runHelper).
   run("cannot attach the image", {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
-      passwordLines({&password}), ChildProcess::Session::own);
+      passwordLines({&password}), tessarybase::ChildCommand::Group::ownSession);
 }
 
 void changePassword(const std::filesystem::path& store, const SecretBuffer& current, const SecretBuffer& next) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryBase/Deadline.h"
 #include "TessaryBase/UniqueFd.h"
 
 #include <sys/types.h>
@@ -7,9 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace lockcore::detail {
-
-using Deadline = std::chrono::steady_clock::time_point;
+namespace tessarybase::detail {
 
 // Milliseconds until the deadline for poll(2), rounded up so that a wait never ends early, and
 // at most a minute; 0 once it has passed.
@@ -18,24 +17,22 @@ int pollTimeout(Deadline deadline);
 // ETIMEDOUT, for a child that did not finish before its deadline.
 [[noreturn]] void throwTimedOut();
 
-// A started child that leads its own process group, reaped on every path so that none is left
-// behind, and never waited for past its deadline: a child still running then is ended with its
-// whole group, SIGTERM first and SIGKILL after a short grace. Processes that started a session
-// of their own (a daemon) are not in the group and stay.
+// A started child, reaped on every path so that none is left behind, and never waited for past
+// its deadline: a child still running then is ended, SIGTERM first and SIGKILL after a short
+// grace, with its whole group when it leads one. Processes that started a session of their own
+// (a daemon) are not in the group and stay.
 class ChildProcess {
 public:
-  // How long the group has to end on SIGTERM before SIGKILL follows.
+  // How long the child has to end on SIGTERM before SIGKILL follows.
   static constexpr std::chrono::milliseconds kGrace{2000};
 
   // Takes over the child; when it cannot be watched, it is killed and reaped, and the error
   // thrown.
-  ChildProcess(pid_t pid, Deadline deadline);
-  // Waits at most until the deadline, then ends the group.
+  ChildProcess(pid_t pid, bool leadsGroup, Deadline deadline);
+  // Waits at most until the deadline, then ends the child.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
-
-  Deadline deadline() const noexcept { return deadline_; }
 
   // The exit status, or 128 + the signal number for a child ended by a signal. A child that
   // has not exited by the deadline is ended, and ETIMEDOUT thrown.
@@ -43,12 +40,14 @@ public:
 
 private:
   bool exitsBefore(Deadline deadline) const noexcept;
-  void endGroup() noexcept;
+  void end() noexcept;
   int reap() noexcept;
 
   pid_t pid_;
-  tessarybase::UniqueFd exitWatch_;
+  // The group's id (negative) for a child that leads one, else its own.
+  pid_t signalTarget_;
+  UniqueFd exitWatch_;
   Deadline deadline_;
 };
 
-}  // namespace lockcore::detail
+}  // namespace tessarybase::detail

@@ -1,5 +1,8 @@
 #include "ChildStreams.h"
 
+#include "ChildProcess.h"
+#include "TessaryBase/SystemError.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -10,10 +13,8 @@
 #include <csignal>
 #include <system_error>
 
-namespace lockcore::detail {
+namespace tessarybase::detail {
 namespace {
-
-[[noreturn]] void throwErrno(int error) { throw std::system_error(error, std::system_category()); }
 
 // While alive, a SIGPIPE raised by this thread's writes stays blocked instead of ending the
 // process; discardRaised() then takes the pending one away before the old mask returns.
@@ -45,31 +46,35 @@ private:
   bool alreadyPending_ = false;
 };
 
-void closeInput(tessarybase::UniqueFd& input) {
+void closeInput(UniqueFd& input) {
   if (const int error = input.close(); error != 0) throwErrno(error);
 }
 
 // The parent's end only: the child's end of the pipe is a description of its own.
-void makeNonBlocking(const tessarybase::UniqueFd& fd) {
+void makeNonBlocking(const UniqueFd& fd) {
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) < 0) throwErrno(errno);
 }
 
-// Writes what the pipe takes now; the input is closed once all of it is written.
-void writeSome(tessarybase::UniqueFd& input, std::span<const std::uint8_t>& pending, SigpipeBlock& sigpipeBlock) {
+// Writes what the pipe takes now; the input is closed once all of it is written, or once the
+// child has closed its end (false).
+bool writeSome(UniqueFd& input, std::span<const std::uint8_t>& pending, SigpipeBlock& sigpipeBlock) {
   const ssize_t written = ::write(input.get(), pending.data(), pending.size());
   if (written < 0) {
     const int error = errno;
-    if (error == EINTR || error == EAGAIN) return;
-    if (error == EPIPE) sigpipeBlock.discardRaised();
-    throwErrno(error);
+    if (error == EINTR || error == EAGAIN) return true;
+    if (error != EPIPE) throwErrno(error);
+    sigpipeBlock.discardRaised();
+    input.reset();
+    return false;
   }
   pending = pending.subspan(static_cast<std::size_t>(written));
   if (pending.empty()) closeInput(input);
+  return true;
 }
 
 // Reads what is there into the sink; false at end of file.
-template <class Sink> bool readSome(const tessarybase::UniqueFd& fd, Sink sink) {
+template <class Sink> bool readSome(const UniqueFd& fd, Sink sink) {
   std::array<std::uint8_t, 16384> chunk;
   const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
   if (count < 0) {
@@ -82,8 +87,8 @@ template <class Sink> bool readSome(const tessarybase::UniqueFd& fd, Sink sink) 
 
 }  // namespace
 
-ChildWriting exchange(ChildStreams& streams, std::optional<std::span<const std::uint8_t>> input, Deadline deadline,
-                      std::size_t errorTailBytes) {
+ChildResult exchange(ChildStreams& streams, std::optional<std::span<const std::uint8_t>> input, Deadline deadline,
+                     std::size_t errorTailBytes) {
   SigpipeBlock sigpipeBlock;
   std::span<const std::uint8_t> pending = input.value_or(std::span<const std::uint8_t>());
   if (pending.empty()) {
@@ -92,17 +97,17 @@ ChildWriting exchange(ChildStreams& streams, std::optional<std::span<const std::
     makeNonBlocking(streams.input);
   }
 
-  ChildWriting writing;
-  const auto keepOutput = [&writing](std::span<const std::uint8_t> bytes) {
-    writing.output.insert(writing.output.end(), bytes.begin(), bytes.end());
+  ChildResult result;
+  const auto keepOutput = [&result](std::span<const std::uint8_t> bytes) {
+    result.output.insert(result.output.end(), bytes.begin(), bytes.end());
   };
-  const auto keepErrorTail = [&writing, errorTailBytes](std::span<const std::uint8_t> bytes) {
-    std::string& tail = writing.errorTail;
+  const auto keepErrorTail = [&result, errorTailBytes](std::span<const std::uint8_t> bytes) {
+    std::string& tail = result.errorTail;
     tail.append(bytes.begin(), bytes.end());
     if (tail.size() > errorTailBytes) tail.erase(0, tail.size() - errorTailBytes);
   };
-  bool outputOpen = true;
-  bool errorsOpen = true;
+  bool outputOpen = static_cast<bool>(streams.output);
+  bool errorsOpen = static_cast<bool>(streams.errors);
   while (streams.input || outputOpen || errorsOpen) {
     // poll(2) skips the negative descriptors of streams that are done.
     std::array<pollfd, 3> watches{pollfd{streams.input ? streams.input.get() : -1, POLLOUT, 0},
@@ -117,11 +122,11 @@ ChildWriting exchange(ChildStreams& streams, std::optional<std::span<const std::
       if (std::chrono::steady_clock::now() >= deadline) throwTimedOut();
       continue;
     }
-    if (watches[0].revents != 0) writeSome(streams.input, pending, sigpipeBlock);
+    if (watches[0].revents != 0 && !writeSome(streams.input, pending, sigpipeBlock)) result.inputRefused = true;
     if (watches[1].revents != 0) outputOpen = readSome(streams.output, keepOutput);
     if (watches[2].revents != 0) errorsOpen = readSome(streams.errors, keepErrorTail);
   }
-  return writing;
+  return result;
 }
 
-}  // namespace lockcore::detail
+}  // namespace tessarybase::detail

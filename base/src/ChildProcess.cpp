@@ -10,7 +10,7 @@
 #include <csignal>
 #include <system_error>
 
-namespace lockcore::detail {
+namespace tessarybase::detail {
 namespace {
 
 // glibc 2.36 declares pidfd_open without C linkage, so C++ cannot call its wrapper.
@@ -27,24 +27,24 @@ int pollTimeout(Deadline deadline) {
   return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
 }
 
-ChildProcess::ChildProcess(pid_t pid, Deadline deadline)
-    : pid_(pid), exitWatch_(openPidfd(pid)), deadline_(deadline) {
+ChildProcess::ChildProcess(pid_t pid, bool leadsGroup, Deadline deadline)
+    : pid_(pid), signalTarget_(leadsGroup ? -pid : pid), exitWatch_(openPidfd(pid)), deadline_(deadline) {
   if (exitWatch_) return;
   const int error = errno;
-  ::kill(-pid_, SIGKILL);
+  ::kill(signalTarget_, SIGKILL);
   reap();
   throw std::system_error(error, std::system_category());
 }
 
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0) return;
-  if (!exitsBefore(deadline_)) endGroup();
+  if (!exitsBefore(deadline_)) end();
   reap();
 }
 
 std::int32_t ChildProcess::wait() {
   if (!exitsBefore(deadline_)) {
-    endGroup();
+    end();
     reap();
     throwTimedOut();
   }
@@ -65,11 +65,11 @@ bool ChildProcess::exitsBefore(Deadline deadline) const noexcept {
   }
 }
 
-void ChildProcess::endGroup() noexcept {
-  ::kill(-pid_, SIGTERM);
+void ChildProcess::end() noexcept {
+  ::kill(signalTarget_, SIGTERM);
   exitsBefore(std::chrono::steady_clock::now() + kGrace);
-  // Also takes the members that outlived their leader or ignore SIGTERM.
-  ::kill(-pid_, SIGKILL);
+  // Also takes the members of a group that outlived their leader or ignore SIGTERM.
+  ::kill(signalTarget_, SIGKILL);
 }
 
 // The raw wait status, or minus the errno of waitpid.
@@ -85,4 +85,4 @@ int ChildProcess::reap() noexcept {
   return status;
 }
 
-}  // namespace lockcore::detail
+}  // namespace tessarybase::detail
