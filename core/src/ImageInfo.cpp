@@ -1,7 +1,7 @@
 #include "LockCore/ImageInfo.h"
 
 #include "LockCore/VaultError.h"
-#include "PropertyList.h"
+#include "TessaryBase/PropertyList.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -15,9 +15,9 @@
 namespace lockcore {
 namespace {
 
-using detail::arrayOf;
-using detail::entry;
-using detail::stringValue;
+using tessarybase::arrayOf;
+using tessarybase::entry;
+using tessarybase::stringValue;
 
 [[noreturn]] void throwInvalidResponse() { throw VaultError(VaultError::invalidResponse); }
 
@@ -85,7 +85,7 @@ std::string comparisonForm(std::string_view path) {
 }  // namespace
 
 std::vector<Attachment> ImageInfo::parse(std::span<const std::uint8_t> output) {
-  const detail::PropertyList list = detail::PropertyList::read(output);
+  const tessarybase::PropertyList list = tessarybase::PropertyList::read(output);
   const auto images = arrayOf(entry(list.root(), "images"), PLIST_DICT);
   if (!images) throwInvalidResponse();
   std::vector<Attachment> attachments;

@@ -3,7 +3,7 @@
 #include "LockCore/ImageInfo.h"
 #include "TessaryBase/SecretBuffer.h"
 #include "LockCore/VaultError.h"
-#include "PropertyList.h"
+#include "TessaryBase/PropertyList.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -87,10 +87,10 @@ std::vector<Attachment> VaultService::attachments() const {
 
 void VaultService::checkEncryption(const std::string& path) const {
   const std::vector<std::uint8_t> output = command({"isencrypted", path, "-plist"}, std::nullopt);
-  const detail::PropertyList answer = detail::PropertyList::read(output);
-  const plist_t encrypted = detail::entry(answer.root(), "encrypted");
+  const tessarybase::PropertyList answer = tessarybase::PropertyList::read(output);
+  const plist_t encrypted = tessarybase::entry(answer.root(), "encrypted");
   std::uint8_t value = 0;
-  if (detail::hasType(encrypted, PLIST_BOOLEAN)) plist_get_bool_val(encrypted, &value);
+  if (tessarybase::hasType(encrypted, PLIST_BOOLEAN)) plist_get_bool_val(encrypted, &value);
   if (value == 0) fail(VaultError::notEncrypted);
 }
 

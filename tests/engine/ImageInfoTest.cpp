@@ -1,7 +1,7 @@
 #include "LockCore/ImageInfo.h"
 
-#include "LockCore/PropertyListError.h"
 #include "LockCore/VaultError.h"
+#include "TessaryBase/PropertyListError.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +151,7 @@ TEST(ImageInfoParse, BytesThatAreNoPropertyListFailWithTheReadersError) {
        {std::string(), std::string("not a property list"), truncated,
         std::string("bplist00\xff\xff\xff\xff\xff\xff\xff\xff", 16), std::string("{\"images\": []}")}) {
     EXPECT_THROW(ImageInfo::parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
-                 lockcore::PropertyListError)
+                 tessarybase::PropertyListError)
         << bytes;
   }
 }

@@ -1,9 +1,9 @@
 #include "LockCore/VaultService.h"
 
-#include "fixtures/FreedBlockWatch.h"
-#include "LockCore/PropertyListError.h"
 #include "LockCore/VaultError.h"
 #include "ScriptedRunner.h"
+#include "TessaryBase/PropertyListError.h"
+#include "fixtures/FreedBlockWatch.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ TEST_F(VaultServiceTest, FailuresOfTheToolAndOfItsOutputArePassedOn) {
   EXPECT_EQ(vaultErrorOf([&] { service.attachments(); }), VaultError::failedCommand(3));
 
   runner->answer(0, "no property list");
-  EXPECT_THROW(service.attachments(), lockcore::PropertyListError);
+  EXPECT_THROW(service.attachments(), tessarybase::PropertyListError);
 
   runner->answer(0, plist("<array/>"));
   EXPECT_EQ(vaultErrorOf([&] { service.attachments(); }), VaultError(VaultError::invalidResponse));
@@ -143,7 +143,7 @@ TEST_F(VaultServiceTest, CheckEncryptionAcceptsOnlyTheBooleanTrue) {
   runner->answer(1, encrypted(true));
   EXPECT_EQ(vaultErrorOf([&] { service.checkEncryption(image); }), VaultError::failedCommand(1));
   runner->answer(0, "");
-  EXPECT_THROW(service.checkEncryption(image), lockcore::PropertyListError);
+  EXPECT_THROW(service.checkEncryption(image), tessarybase::PropertyListError);
 }
 
 TEST_F(VaultServiceTest, CreateRunsTheToolWithThePasswordOnItsInputThenChecksEncryption) {

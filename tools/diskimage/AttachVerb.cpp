@@ -6,7 +6,7 @@
 #include "Image.h"
 #include "MountFolder.h"
 #include "Passwords.h"
-#include "PropertyList.h"
+#include "PlistOutput.h"
 #include "ToolError.h"
 #include "Verbs.h"
 
@@ -17,8 +17,8 @@ namespace diskimage::verbs {
 namespace {
 
 void printAttachment(const AttachedImage& image) {
-  const Plist root(plist_new_dict());
-  setItem(root, "system-entities", systemEntities(image));
+  tessarybase::PropertyList root = tessarybase::PropertyList::dictionary();
+  root.set("system-entities", systemEntities(image));
   printPlist(root);
 }
 

@@ -117,15 +117,16 @@ std::optional<AttachedImage> findAttached(int mountId) {
   return findAttachedIf([&](const AttachedImage& image) { return image.mountId == mountId; });
 }
 
-Plist systemEntities(const AttachedImage& image) {
-  Plist entities(plist_new_array());
-  Plist disk(plist_new_dict());
-  setItem(disk, "dev-entry", Plist(plist_new_string(image.device().c_str())));
-  appendItem(entities, std::move(disk));
-  Plist volume(plist_new_dict());
-  setItem(volume, "dev-entry", Plist(plist_new_string(image.volumeDevice().c_str())));
-  setItem(volume, "mount-point", Plist(plist_new_string(image.mountPoint.c_str())));
-  appendItem(entities, std::move(volume));
+tessarybase::PropertyList systemEntities(const AttachedImage& image) {
+  using tessarybase::PropertyList;
+  PropertyList entities = PropertyList::array();
+  PropertyList disk = PropertyList::dictionary();
+  disk.set("dev-entry", PropertyList::string(image.device()));
+  entities.append(std::move(disk));
+  PropertyList volume = PropertyList::dictionary();
+  volume.set("dev-entry", PropertyList::string(image.volumeDevice()));
+  volume.set("mount-point", PropertyList::string(image.mountPoint));
+  entities.append(std::move(volume));
   return entities;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PropertyList.h"
+#include "TessaryBase/PropertyList.h"
 
 #include <filesystem>
 #include <optional>
@@ -37,6 +37,6 @@ std::optional<AttachedImage> findAttached(int mountId);
 
 // The "system-entities" array of the listing: the image's device, then its volume with the mount
 // point.
-Plist systemEntities(const AttachedImage& image);
+tessarybase::PropertyList systemEntities(const AttachedImage& image);
 
 }  // namespace diskimage

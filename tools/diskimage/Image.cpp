@@ -1,8 +1,9 @@
 #include "Image.h"
 
 #include "Gocryptfs.h"
-#include "PropertyList.h"
 #include "TessaryBase/FileSync.h"
+#include "TessaryBase/PropertyList.h"
+#include "TessaryBase/RegularFile.h"
 #include "TessaryBase/UniqueFd.h"
 #include "TessaryBase/WriteAll.h"
 #include "ToolError.h"
@@ -17,7 +18,12 @@
 
 namespace diskimage {
 
+using tessarybase::entry;
+using tessarybase::PropertyList;
+using tessarybase::readRegularFileIfPresent;
+using tessarybase::stringValue;
 using tessarybase::UniqueFd;
+using tessarybase::unsignedValue;
 
 namespace {
 
@@ -58,13 +64,38 @@ void writeNewFile(const std::filesystem::path& file, std::string_view contents) 
   tessarybase::syncFile(fd.get(), what);
 }
 
-Plist infoDictionary(const std::string& volumeName, std::uint64_t sizeGB) {
-  Plist info(plist_new_dict());
-  setItem(info, key::formatVersion, Plist(plist_new_uint(kFormatVersion)));
-  setItem(info, key::volumeName, Plist(plist_new_string(volumeName.c_str())));
-  setItem(info, key::sizeGigabytes, Plist(plist_new_uint(sizeGB)));
-  setItem(info, key::encryption, Plist(plist_new_string(std::string(kEncryption).c_str())));
+PropertyList infoDictionary(const std::string& volumeName, std::uint64_t sizeGB) {
+  PropertyList info = PropertyList::dictionary();
+  info.set(key::formatVersion, PropertyList::unsignedInteger(kFormatVersion));
+  info.set(key::volumeName, PropertyList::string(volumeName));
+  info.set(key::sizeGigabytes, PropertyList::unsignedInteger(sizeGB));
+  info.set(key::encryption, PropertyList::string(std::string(kEncryption)));
   return info;
+}
+
+// A link (a dangling one too), a folder, a special file or a file too large is not the file asked
+// for. Any other failure (no permission, a failed read) is an error of its own.
+bool isUnusable(const std::error_code& error) {
+  return error == std::errc::too_many_symbolic_link_levels || error == std::errc::is_a_directory ||
+         error == std::errc::invalid_argument || error == std::errc::no_such_device_or_address ||
+         error == std::errc::no_such_device || error == std::errc::file_too_large;
+}
+
+// The image's Info.plist, a regular file of bounded size in the image folder, read without
+// blocking and never through a link; none when it is not there or not a property list.
+std::optional<PropertyList> readInfo(int image) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = readRegularFileIfPresent(image, kInfoFile, kMaximumInfoBytes, tessarybase::FinalLink::refuse);
+  } catch (const std::system_error& error) {
+    if (!isUnusable(error.code())) throwSystemError({"cannot read ", kInfoFile}, error.code().value());
+  }
+  if (!bytes) return std::nullopt;
+  try {
+    return PropertyList::read(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  } catch (const tessarybase::PropertyListError&) {
+    return std::nullopt;
+  }
 }
 
 // Removes a half-made image unless it was completed.
@@ -99,12 +130,13 @@ Image Image::open(const std::string& path) {
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(path, error);
   if (error) throw ToolError({"cannot open ", quotedPath(path), ": ", error.message()});
-  const Plist info = readPlistFile(folder.get(), kInfoFile, kMaximumInfoBytes);
-  const auto version = unsignedItem(info, key::formatVersion);
-  const auto volumeName = stringItem(info, key::volumeName);
-  const auto encryption = stringItem(info, key::encryption);
-  if (version != kFormatVersion || !volumeName || volumeName->empty() || !unsignedItem(info, key::sizeGigabytes) ||
-      encryption != kEncryption) {
+  const std::optional<PropertyList> info = readInfo(folder.get());
+  const plist_t root = info ? info->root() : nullptr;
+  const auto version = unsignedValue(entry(root, key::formatVersion));
+  const auto volumeName = stringValue(entry(root, key::volumeName));
+  const auto encryption = stringValue(entry(root, key::encryption));
+  const auto sizeGB = unsignedValue(entry(root, key::sizeGigabytes));
+  if (version != kFormatVersion || !volumeName || volumeName->empty() || !sizeGB || encryption != kEncryption) {
     throwNotAnImage(path);
   }
   const UniqueFd store(::openat(folder.get(), kStoreFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -132,7 +164,7 @@ Image Image::create(const std::string& path, const std::string& volumeName, std:
   makeFolder(image.store());
   makeOwnerOnly(image.store());
   gocryptfs::initialize(image.store(), password);
-  writeNewFile(image.path_ / kInfoFile, toXml(infoDictionary(volumeName, sizeGB)));
+  writeNewFile(image.path_ / kInfoFile, infoDictionary(volumeName, sizeGB).toXml());
   tessarybase::syncFolder(image.path_, "cannot save " + quotedPath(image.path_));
   tessarybase::syncFolder(parent, "cannot save " + quotedPath(parent));
   cleanup.keep();

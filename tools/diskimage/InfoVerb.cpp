@@ -1,6 +1,6 @@
 #include "Arguments.h"
 #include "Attachments.h"
-#include "PropertyList.h"
+#include "PlistOutput.h"
 #include "Verbs.h"
 
 #include <array>
@@ -10,15 +10,16 @@ namespace diskimage::verbs {
 void info(Arguments arguments) {
   static constexpr std::array kSyntax{literal("-plist")};
   matchArguments("info", arguments, kSyntax);
-  Plist images(plist_new_array());
+  using tessarybase::PropertyList;
+  PropertyList images = PropertyList::array();
   for (const AttachedImage& image : attachedImages()) {
-    Plist entry(plist_new_dict());
-    setItem(entry, "image-path", Plist(plist_new_string(image.imagePath.c_str())));
-    setItem(entry, "system-entities", systemEntities(image));
-    appendItem(images, std::move(entry));
+    PropertyList entry = PropertyList::dictionary();
+    entry.set("image-path", PropertyList::string(image.imagePath));
+    entry.set("system-entities", systemEntities(image));
+    images.append(std::move(entry));
   }
-  const Plist root(plist_new_dict());
-  setItem(root, "images", std::move(images));
+  PropertyList root = PropertyList::dictionary();
+  root.set("images", std::move(images));
   printPlist(root);
 }
 

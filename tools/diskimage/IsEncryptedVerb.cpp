@@ -1,6 +1,6 @@
 #include "Arguments.h"
 #include "Image.h"
-#include "PropertyList.h"
+#include "PlistOutput.h"
 #include "Verbs.h"
 
 #include <array>
@@ -13,8 +13,8 @@ void isEncrypted(Arguments arguments) {
   static constexpr std::array kSyntax{value("PATH"), literal("-plist")};
   const auto values = matchArguments("isencrypted", arguments, kSyntax);
   Image::open(std::string(values[0]));
-  const Plist root(plist_new_dict());
-  setItem(root, "encrypted", Plist(plist_new_bool(1)));
+  tessarybase::PropertyList root = tessarybase::PropertyList::dictionary();
+  root.set("encrypted", tessarybase::PropertyList::boolean(true));
   printPlist(root);
 }
 

@@ -14,7 +14,7 @@ namespace lockcore {
 struct ImageInfo {
   ImageInfo() = delete;
 
-  // XML or binary property list. Bytes that are not a property list: PropertyListError.
+  // XML or binary property list. Bytes that are not a property list: tessarybase::PropertyListError.
   // A structural fault anywhere: VaultError::invalidResponse, and no partial list.
   static std::vector<Attachment> parse(std::span<const std::uint8_t> output);
 
