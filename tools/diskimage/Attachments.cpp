@@ -1,7 +1,7 @@
 #include "Attachments.h"
 
 #include "Gocryptfs.h"
-#include "MountTable.h"
+#include "TessaryBase/MountTable.h"
 #include "ToolError.h"
 
 #include <unistd.h>
@@ -61,7 +61,7 @@ std::optional<std::string> percentDecode(std::string_view text) {
 }
 
 // FUSE records who mounted a filesystem as its user_id option.
-bool isMountedByThisUser(const Mount& mount) {
+bool isMountedByThisUser(const tessarybase::Mount& mount) {
   const std::string option = std::string("user_id=").append(std::to_string(::geteuid()));
   std::string_view options = mount.superOptions;
   while (!options.empty()) {
@@ -73,7 +73,7 @@ bool isMountedByThisUser(const Mount& mount) {
 }
 
 // Another user's vault is not this user's to open or close: FUSE keeps everyone else out of it.
-std::optional<AttachedImage> attachedImage(const Mount& mount) {
+std::optional<AttachedImage> attachedImage(const tessarybase::Mount& mount) {
   if (mount.type != gocryptfs::kFilesystemType || !mount.source.starts_with(kMarker) || !isMountedByThisUser(mount)) {
     return std::nullopt;
   }
@@ -103,7 +103,7 @@ std::string mountName(const std::filesystem::path& canonicalImage) {
 
 std::vector<AttachedImage> attachedImages() {
   std::vector<AttachedImage> images;
-  for (const Mount& mount : readMountTable()) {
+  for (const tessarybase::Mount& mount : tessarybase::readMountTable()) {
     if (auto image = attachedImage(mount)) images.push_back(std::move(*image));
   }
   return images;

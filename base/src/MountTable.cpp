@@ -1,14 +1,15 @@
-#include "MountTable.h"
+#include "TessaryBase/MountTable.h"
 
 #include "TessaryBase/RegularFile.h"
-#include "ToolError.h"
+#include "TessaryBase/SystemError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <optional>
-#include <string_view>
+#include <system_error>
 
-namespace diskimage {
+namespace tessarybase {
 namespace {
 
 constexpr const char* kMountTable = "/proc/self/mountinfo";
@@ -18,13 +19,14 @@ constexpr std::size_t kMaximumMountTableBytes = 16 * 1024 * 1024;
 
 bool isOctalDigit(char character) { return character >= '0' && character <= '7'; }
 
-// The kernel writes space, tab, line feed and backslash as a backslash and three octal digits.
+// The kernel writes space, tab, line feed and backslash as a backslash and three octal digits;
+// one above \377 would not be a byte, and is no escape.
 std::string decodeField(std::string_view field) {
   std::string decoded;
   decoded.reserve(field.size());
   for (std::size_t at = 0; at < field.size(); ++at) {
-    if (field[at] == '\\' && at + 3 < field.size() && isOctalDigit(field[at + 1]) && isOctalDigit(field[at + 2]) &&
-        isOctalDigit(field[at + 3])) {
+    if (field[at] == '\\' && at + 3 < field.size() && field[at + 1] >= '0' && field[at + 1] <= '3' &&
+        isOctalDigit(field[at + 2]) && isOctalDigit(field[at + 3])) {
       decoded += static_cast<char>(((field[at + 1] - '0') << 6) | ((field[at + 2] - '0') << 3) | (field[at + 3] - '0'));
       at += 3;
     } else {
@@ -66,17 +68,25 @@ std::optional<Mount> parseLine(std::string_view line) {
 
 }  // namespace
 
-std::vector<Mount> readMountTable() {
-  const std::optional<std::string> table = tessarybase::tryReadRegularFile(kMountTable, kMaximumMountTableBytes);
-  if (!table) throw ToolError({"cannot read ", kMountTable, " (missing, or larger than 16 MiB)"});
+std::vector<Mount> parseMountTable(std::string_view table) {
   std::vector<Mount> mounts;
-  std::string_view rest = *table;
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find('\n'), rest.size());
-    if (auto mount = parseLine(rest.substr(0, end))) mounts.push_back(std::move(*mount));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+  while (!table.empty()) {
+    const std::size_t end = std::min(table.find('\n'), table.size());
+    if (auto mount = parseLine(table.substr(0, end))) mounts.push_back(std::move(*mount));
+    table.remove_prefix(std::min(end + 1, table.size()));
   }
   return mounts;
 }
 
-}  // namespace diskimage
+std::vector<Mount> readMountTable() {
+  std::optional<std::string> table;
+  try {
+    table = readRegularFileIfPresent(kMountTable, kMaximumMountTableBytes);
+  } catch (const std::system_error& error) {
+    throwErrno(error.code().value(), "cannot read /proc/self/mountinfo");
+  }
+  if (!table) throwErrno(ENOENT, "cannot read /proc/self/mountinfo");
+  return parseMountTable(*table);
+}
+
+}  // namespace tessarybase
