@@ -1,39 +1,21 @@
 #include "model/SettingsFile.h"
 
 #include "LockCore/Json.h"
+#include "TessaryBase/HomeFolder.h"
 #include "TessaryBase/RegularFile.h"
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace corvina {
-namespace {
-
-std::filesystem::path homeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return "/";
-}
-
-}  // namespace
 
 std::filesystem::path defaultSettingsPath() {
   std::filesystem::path dataHome;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
     dataHome = xdg;
   } else {
-    dataHome = homeFolder() / ".local" / "share";
+    dataHome = tessarybase::homeFolder().value_or("/") / ".local" / "share";
   }
   return dataHome / "Corvina" / "settings.json";
 }

@@ -1,38 +1,22 @@
 #include "MountFolder.h"
 
 #include "Fuse.h"
+#include "TessaryBase/HomeFolder.h"
 #include "ToolError.h"
 #include "Utf8.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <system_error>
-#include <vector>
 
 namespace diskimage {
 namespace {
 
 constexpr std::string_view kVaultsFolder = "Vaults";
 constexpr unsigned kMaximumNumber = 9999;
-
-std::filesystem::path homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-    throw ToolError("cannot find the home folder");
-  }
-  return found->pw_dir;
-}
 
 bool isUnsafe(std::string_view character) {
   if (character.size() == 1) {
@@ -90,7 +74,9 @@ void makePrivate(const std::filesystem::path& folder) {
 }  // namespace
 
 std::filesystem::path MountFolder::vaultsFolder() {
-  const std::filesystem::path folder = homeFolder() / kVaultsFolder;
+  const std::optional<std::filesystem::path> home = tessarybase::homeFolder();
+  if (!home) throw ToolError("cannot find the home folder");
+  const std::filesystem::path folder = *home / kVaultsFolder;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throwSystemError({"cannot create ", quotedPath(folder)}, errno);
   }
