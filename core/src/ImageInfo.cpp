@@ -2,10 +2,10 @@
 
 #include "LockCore/VaultError.h"
 #include "TessaryBase/PropertyList.h"
+#include "TessaryBase/Utf8.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -57,23 +57,12 @@ Attachment attachmentOf(plist_t image) {
   return attachment;
 }
 
-bool isValidUtf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t offset = 0; offset < length;) {
-    UChar32 codePoint = 0;
-    U8_NEXT(bytes, offset, length, codePoint);
-    if (codePoint < 0) return false;
-  }
-  return true;
-}
-
 // The form two paths are compared in: NFC, so that precomposed and decomposed spellings of a
 // name are equal. Bytes that are not UTF-8 are compared as they are.
 std::string comparisonForm(std::string_view path) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status) || path.size() > INT32_MAX || !isValidUtf8(path)) return std::string(path);
+  if (U_FAILURE(status) || path.size() > INT32_MAX || !tessarybase::utf8::isValid(path)) return std::string(path);
   const icu::UnicodeString normalized = nfc->normalize(
       icu::UnicodeString::fromUTF8(icu::StringPiece(path.data(), static_cast<std::int32_t>(path.size()))), status);
   if (U_FAILURE(status)) return std::string(path);

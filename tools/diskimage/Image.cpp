@@ -5,9 +5,9 @@
 #include "TessaryBase/PropertyList.h"
 #include "TessaryBase/RegularFile.h"
 #include "TessaryBase/UniqueFd.h"
+#include "TessaryBase/Utf8.h"
 #include "TessaryBase/WriteAll.h"
 #include "ToolError.h"
-#include "Utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -147,7 +147,7 @@ Image Image::open(const std::string& path) {
 Image Image::create(const std::string& path, const std::string& volumeName, std::uint64_t sizeGB,
                     const tessarybase::SecretBuffer& password) {
   if (!path.ends_with(kSuffix)) throw ToolError({"the image path must end in ", kSuffix});
-  if (volumeName.empty() || volumeName.size() > kMaximumVolumeNameBytes || !utf8::isValid(volumeName)) {
+  if (volumeName.empty() || volumeName.size() > kMaximumVolumeNameBytes || !tessarybase::utf8::isValid(volumeName)) {
     throw ToolError({"the volume name must be 1 to ", std::to_string(kMaximumVolumeNameBytes), " bytes of UTF-8 text"});
   }
 

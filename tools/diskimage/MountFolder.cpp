@@ -2,8 +2,8 @@
 
 #include "Fuse.h"
 #include "TessaryBase/HomeFolder.h"
+#include "TessaryBase/Utf8.h"
 #include "ToolError.h"
-#include "Utf8.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ bool isUnsafe(std::string_view character) {
 std::string safeName(std::string_view volumeName) {
   std::string name;
   for (std::size_t at = 0; at < volumeName.size();) {
-    const std::size_t length = utf8::sequenceLength(volumeName, at);
+    const std::size_t length = tessarybase::utf8::sequenceLength(volumeName, at);
     if (length == 0) {
       name += '_';
       ++at;
@@ -53,7 +53,7 @@ std::string safeName(std::string_view volumeName) {
 // The safe name cut to fit `maximumBytes` together with " number" for every number above 1.
 std::string numberedName(const std::string& safeName, unsigned number, std::size_t maximumBytes) {
   const std::string suffix = number > 1 ? std::string(" ").append(std::to_string(number)) : std::string();
-  return std::string(utf8::prefix(safeName, maximumBytes - suffix.size())) + suffix;
+  return std::string(tessarybase::utf8::prefix(safeName, maximumBytes - suffix.size())) + suffix;
 }
 
 // An empty folder of the user's that is not a mount point: what a crash leaves of a mount folder.

@@ -1,6 +1,6 @@
-#include "Utf8.h"
+#include "TessaryBase/Utf8.h"
 
-namespace diskimage::utf8 {
+namespace tessarybase::utf8 {
 namespace {
 
 bool isContinuation(unsigned char byte) noexcept { return (byte & 0xC0U) == 0x80U; }
@@ -51,4 +51,4 @@ std::string_view prefix(std::string_view text, std::size_t limit) noexcept {
   return text.substr(0, end);
 }
 
-}  // namespace diskimage::utf8
+}  // namespace tessarybase::utf8

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace diskimage::utf8 {
+namespace tessarybase::utf8 {
 
 // The length of the well-formed UTF-8 sequence starting at `at`, or 0 when the bytes there are
 // not one (a stray continuation byte, an overlong form, a surrogate, a cut-off sequence).
@@ -14,4 +14,4 @@ bool isValid(std::string_view text) noexcept;
 // The longest prefix of at most `limit` bytes that does not cut a sequence of valid text.
 std::string_view prefix(std::string_view text, std::size_t limit) noexcept;
 
-}  // namespace diskimage::utf8
+}  // namespace tessarybase::utf8
