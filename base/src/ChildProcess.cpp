@@ -1,7 +1,8 @@
 #include "ChildProcess.h"
 
+#include "TessaryBase/Pidfd.h"
+
 #include <poll.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +12,6 @@
 #include <system_error>
 
 namespace tessarybase::detail {
-namespace {
-
-// glibc 2.36 declares pidfd_open without C linkage, so C++ cannot call its wrapper.
-int openPidfd(pid_t pid) noexcept { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-
-}  // namespace
 
 void throwTimedOut() {
   throw std::system_error(ETIMEDOUT, std::system_category(), "the program did not finish in time");

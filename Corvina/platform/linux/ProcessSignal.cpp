@@ -1,6 +1,6 @@
 #include "ProcessSignal.h"
 
-#include "TessaryBase/UniqueFd.h"
+#include "TessaryBase/Pidfd.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@ bool isProcess(const ProcFs& proc, pid_t pid, std::uint64_t startTime) {
 }  // namespace
 
 bool terminateProcess(const ProcFs& proc, pid_t pid, std::uint64_t startTime) {
-  const tessarybase::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  const tessarybase::UniqueFd pidfd = tessarybase::openPidfd(pid);
   if (!pidfd) {
     // Kernels before 5.3 have no pidfds; the start-time check still covers all but a tiny window.
     return errno == ENOSYS && isProcess(proc, pid, startTime) && ::kill(pid, SIGTERM) == 0;
