@@ -69,7 +69,7 @@ void FinalLock::run() noexcept {
 void FinalLock::lockEveryAttachment() const {
   qCWarning(tessaryLifecycle) << "Tessary is ending without a quit; locking every attached vault";
   for (const lockcore::Attachment& attachment : service_.attachments()) {
-    const QString image = QString::fromStdString(attachment.imagePath);
+    const QString image = QString::fromStdString(attachment.imagePath.value());
     try {
       service_.lock(attachment.imagePath);
       qCInfo(tessaryLifecycle).noquote() << "locked" << image;

@@ -5,6 +5,7 @@
 #include "model/PlatformServices.h"
 #include "model/Preferences.h"
 #include "model/RestrictedApp.h"
+#include "model/Secret.h"
 #include "model/SettingsWriter.h"
 #include "model/VaultState.h"
 
@@ -109,8 +110,8 @@ public:
   QCoro::Task<> deleteVault(lockcore::Vault vault);
   QCoro::Task<> open(lockcore::Vault vault);
   void reveal(const lockcore::Vault& vault);
-  QCoro::Task<std::optional<lockcore::TextKey>> changeVaultPassword(lockcore::Vault vault, QString current,
-                                                                    QString newPassword,
+  QCoro::Task<std::optional<lockcore::TextKey>> changeVaultPassword(lockcore::Vault vault, CurrentPasswordText current,
+                                                                    NewPasswordText replacement,
                                                                     lockcore::PasswordKind kind);
   QCoro::Task<bool> lockAll();
 
@@ -132,7 +133,7 @@ public:
 
   // --- App password ------------------------------------------------------------------------
   QCoro::Task<> refreshPasswordStatus();
-  QCoro::Task<std::optional<lockcore::TextKey>> setAppPassword(QString current, QString newPassword,
+  QCoro::Task<std::optional<lockcore::TextKey>> setAppPassword(CurrentPasswordText current, NewPasswordText replacement,
                                                                lockcore::PasswordKind kind);
   static lockcore::TextKey passwordMessage(const std::exception_ptr& error) noexcept;
 

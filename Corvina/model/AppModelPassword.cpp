@@ -36,15 +36,16 @@ QCoro::Task<> AppModel::refreshPasswordStatus() {
   setCredentialStatusLoaded(true);
 }
 
-QCoro::Task<std::optional<TextKey>> AppModel::setAppPassword(QString current, QString newPassword,
+QCoro::Task<std::optional<TextKey>> AppModel::setAppPassword(CurrentPasswordText current, NewPasswordText replacement,
                                                              lockcore::PasswordKind kind) {
-  const Secret currentSecret = utf8Secret(current);
-  const Secret newSecret = utf8Secret(newPassword);
-  current.clear();
-  newPassword.clear();
+  const Secret currentSecret = utf8Secret(current.value());
+  const Secret newSecret = utf8Secret(replacement.value());
+  current = {};
+  replacement = {};
   std::exception_ptr failure;
   const auto setPassword = [store = passwordStore_, currentSecret, newSecret, kind] {
-    store->set(secretView(currentSecret), secretView(newSecret), kind);
+    store->set(lockcore::CurrentPassword(secretView(currentSecret)), lockcore::NewPassword(secretView(newSecret)),
+               kind);
   };
   try {
     co_await onWorker(this, setPassword);

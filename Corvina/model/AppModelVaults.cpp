@@ -16,6 +16,7 @@
 namespace corvina {
 
 using lockcore::ImageInfo;
+using tessarybase::ImagePath;
 using lockcore::TextKey;
 using lockcore::Vault;
 using namespace std::chrono_literals;
@@ -66,23 +67,24 @@ QCoro::Task<> AppModel::refresh() {
 
 VaultState AppModel::state(const Vault& vault) const {
   if (!attachments_) return VaultState::unknown;
-  if (!ImageInfo::matching(vault.path, *attachments_).empty()) return VaultState::unlocked;
+  if (!ImageInfo::matching(ImagePath(vault.path), *attachments_).empty()) return VaultState::unlocked;
   return exists(vault.path) ? VaultState::locked : VaultState::missing;
 }
 
 QCoro::Task<> AppModel::importVault(QString imagePath) {
   if (busy_ || !storageAvailable_) co_return;
   const std::string path = imagePath.toStdString();
-  const std::string canonical = ImageInfo::canonical(path);
-  const bool duplicate = std::ranges::any_of(
-      preferences_.vaults, [&](const Vault& vault) { return ImageInfo::canonical(vault.path) == canonical; });
+  const ImagePath canonical = ImageInfo::canonical(ImagePath(path));
+  const bool duplicate = std::ranges::any_of(preferences_.vaults, [&](const Vault& vault) {
+    return ImageInfo::canonical(ImagePath(vault.path)) == canonical;
+  });
   if (duplicate) {
     setAlert(TextKey::duplicate);
     co_return;
   }
 
   setBusy(true);
-  const auto check = [service = service_, path] { service.checkEncryption(path); };
+  const auto check = [service = service_, path] { service.checkEncryption(ImagePath(path)); };
   const bool encrypted = co_await succeedsOnWorker(this, tessaryVault, "checking the image", path, check);
   if (!encrypted) {
     setAlert(TextKey::importedError);
@@ -107,7 +109,7 @@ QCoro::Task<bool> AppModel::createVault(QString containerPath, QString name, int
 
   setBusy(true);
   const auto create = [service = service_, path, volumeName, capacityGB, secret, kind] {
-    service.create(path, volumeName, capacityGB, secretView(secret), kind);
+    service.create(ImagePath(path), volumeName, capacityGB, secretView(secret), kind);
   };
   const bool created = co_await succeedsOnWorker(this, tessaryVault, "creating", path, create);
   if (created) {
@@ -128,7 +130,7 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
   setBusy(true);
   const Secret secret = utf8Secret(password);
   password.clear();
-  const auto attach = [service = service_, path = vault.path, secret] {
+  const auto attach = [service = service_, path = ImagePath(vault.path), secret] {
     service.unlock(path, secretView(secret));
   };
   const bool unlocked = co_await succeedsOnWorker(this, tessaryVault, "unlocking", vault.path, attach);
@@ -141,7 +143,7 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
 QCoro::Task<bool> AppModel::lock(Vault vault) {
   if (busy_) co_return false;
   setBusy(true);
-  const auto detach = [service = service_, path = vault.path] { service.lock(path); };
+  const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
   const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
   if (!locked) setAlert(TextKey::lockFailed);
   co_await refresh();
@@ -162,7 +164,9 @@ QCoro::Task<> AppModel::deleteVault(Vault vault) {
   if (busy_) co_return;
   setBusy(true);
   // Only ever what the tool recognises as an encrypted image, whatever the record says.
-  const auto eraseImage = [service = service_, path = vault.path] { lockcore::ImageDeleter(service).erase(path); };
+  const auto eraseImage = [service = service_, path = ImagePath(vault.path)] {
+    lockcore::ImageDeleter(service).erase(path);
+  };
   std::optional<TextKey> failure;
   try {
     co_await onWorker(this, eraseImage);
@@ -186,9 +190,9 @@ QCoro::Task<> AppModel::deleteVault(Vault vault) {
 QCoro::Task<> AppModel::open(Vault vault) {
   co_await refresh();
   if (attachments_) {
-    const auto matches = ImageInfo::matching(vault.path, *attachments_);
+    const auto matches = ImageInfo::matching(ImagePath(vault.path), *attachments_);
     if (!matches.empty() && !matches.front().mountPoints.empty()) {
-      platform_.fileViewer->openFolder(QString::fromStdString(matches.front().mountPoints.front()));
+      platform_.fileViewer->openFolder(QString::fromStdString(matches.front().mountPoints.front().value()));
       co_return;
     }
   }
@@ -199,17 +203,18 @@ void AppModel::reveal(const Vault& vault) {
   platform_.fileViewer->revealFile(QString::fromStdString(vault.path));
 }
 
-QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, QString current,
-                                                                  QString newPassword,
+QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, CurrentPasswordText current,
+                                                                  NewPasswordText replacement,
                                                                   lockcore::PasswordKind kind) {
   if (busy_) co_return TextKey::busy;
   setBusy(true);
-  const Secret currentSecret = utf8Secret(current);
-  const Secret newSecret = utf8Secret(newPassword);
-  current.clear();
-  newPassword.clear();
-  const auto rekey = [service = service_, path = vault.path, currentSecret, newSecret, kind] {
-    service.changePassword(path, secretView(currentSecret), secretView(newSecret), kind);
+  const Secret currentSecret = utf8Secret(current.value());
+  const Secret newSecret = utf8Secret(replacement.value());
+  current = {};
+  replacement = {};
+  const auto rekey = [service = service_, path = ImagePath(vault.path), currentSecret, newSecret, kind] {
+    service.changePassword(path, lockcore::CurrentPassword(secretView(currentSecret)),
+                           lockcore::NewPassword(secretView(newSecret)), kind);
   };
   const bool changed =
       co_await succeedsOnWorker(this, tessaryVault, "changing the password of", vault.path, rekey);
@@ -248,7 +253,7 @@ QCoro::Task<bool> AppModel::lockAll() {
   bool allLocked = true;
   const std::vector<Vault> vaults = preferences_.vaults;
   for (const Vault& vault : vaults) {
-    const auto detach = [service = service_, path = vault.path] { service.lock(path); };
+    const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
     const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
     if (!locked) {
       setAlert(TextKey::lockFailed);

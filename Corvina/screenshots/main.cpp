@@ -107,7 +107,8 @@ int main(int argc, char* argv[]) {
   // The apps page shows use sessions, which need the app password.
   const bool playsApps = scene == QLatin1String("apps");
   if (scene == QLatin1String("lock") || playsApps) {
-    lockcore::AppPasswordStore(settings.parent_path() / "app-password.json").set("", "2468", lockcore::PasswordKind::digits);
+    lockcore::AppPasswordStore(settings.parent_path() / "app-password.json")
+        .set(lockcore::CurrentPassword(""), lockcore::NewPassword("2468"), lockcore::PasswordKind::digits);
   }
 
   PlatformServices services = makeLinuxPlatformServices();

@@ -111,8 +111,10 @@ void PasswordEditor::confirm() {
   const auto password = std::make_shared<const PasswordText>(password_->take());
   const lockcore::PasswordKind kind = password_->kind();
   QCoro::Task<std::optional<TextKey>> change =
-      target_.vault() ? model().changeVaultPassword(*target_.vault(), current->text(), password->text(), kind)
-                      : model().setAppPassword(current->text(), password->text(), kind);
+      target_.vault() ? model().changeVaultPassword(*target_.vault(), CurrentPasswordText(current->text()),
+                                                    NewPasswordText(password->text()), kind)
+                      : model().setAppPassword(CurrentPasswordText(current->text()), NewPasswordText(password->text()),
+                                               kind);
   QCoro::connect(std::move(change), this, [this, current, password](std::optional<TextKey> error) {
     showError(error);
     setWorking(false);

@@ -106,9 +106,9 @@ bool VaultForm::isTaken(const QString& path) const {
   const std::filesystem::path file = path.toStdString();
   // A dangling link or an unreadable entry is taken as well: the name is not free to use.
   if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) return true;
-  const std::string canonical = lockcore::ImageInfo::canonical(file.string());
+  const tessarybase::ImagePath canonical = lockcore::ImageInfo::canonical(tessarybase::ImagePath(file.string()));
   return std::ranges::any_of(model().preferences().vaults, [&canonical](const lockcore::Vault& vault) {
-    return lockcore::ImageInfo::canonical(vault.path) == canonical;
+    return lockcore::ImageInfo::canonical(tessarybase::ImagePath(vault.path)) == canonical;
   });
 }
 

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   requireFuse();
   const Scratch scratch(argc > 2 ? argv[2] : "");
   const lockcore::VaultService service(std::make_shared<lockcore::SystemCommandRunner>(), toolPath());
-  const std::string vault = (scratch.root() / "Bench.sparsebundle").string();
+  const tessarybase::ImagePath vault((scratch.root() / "Bench.sparsebundle").string());
   service.create(vault, "Bench", 1, kPassword, lockcore::PasswordKind::alphanumeric);
   const std::filesystem::path store = scratch.root() / "bare-store";
   const std::filesystem::path mountPoint = scratch.root() / "bare-mount";

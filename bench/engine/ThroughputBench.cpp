@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   requireFuse();
   const Scratch scratch(argc > 2 ? argv[2] : "");
   const lockcore::VaultService service(std::make_shared<lockcore::SystemCommandRunner>(), toolPath());
-  const std::string vault = (scratch.root() / "Bench.sparsebundle").string();
+  const tessarybase::ImagePath vault((scratch.root() / "Bench.sparsebundle").string());
   service.create(vault, "Bench", 1, kPassword, lockcore::PasswordKind::alphanumeric);
   service.unlock(vault, kPassword);
   const auto attachments = lockcore::ImageInfo::matching(vault, service.attachments());
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directory(disk);
   mountBareStore(store, mountPoint, kPassword);
 
-  std::array targets{Target{"vault", attachments.front().mountPoints.front(), std::filesystem::path(vault) / "data"},
+  std::array targets{Target{"vault", attachments.front().mountPoints.front().value(),
+                            std::filesystem::path(vault.value()) / "data"},
                      Target{"bare gocryptfs", mountPoint, store}, Target{"bare disk", disk, disk}};
   const std::vector<char> block = randomBlock();
   std::printf("MiB/s  round  %-16s %-16s %-16s\n", targets[0].name, targets[1].name, targets[2].name);

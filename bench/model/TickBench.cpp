@@ -217,15 +217,15 @@ public:
     ::setenv("HOME", (folder / "home").c_str(), 1);
     for (int index = 0; index < kVaults; ++index) {
       images_.push_back(folder / ("vault" + std::to_string(index) + ".sparsebundle"));
-      service_.create(images_.back(), "Vault " + std::to_string(index), 1, "1234",
+      service_.create(tessarybase::ImagePath(images_.back()), "Vault " + std::to_string(index), 1, "1234",
                       lockcore::PasswordKind::digits);
-      service_.unlock(images_.back(), "1234");
+      service_.unlock(tessarybase::ImagePath(images_.back()), "1234");
     }
   }
   ~RealVaults() {
     for (const std::string& image : images_) {
       try {
-        service_.lock(image);
+        service_.lock(tessarybase::ImagePath(image));
       } catch (const std::exception& error) {
         std::fprintf(stderr, "could not lock %s: %s\n", image.c_str(), error.what());
       }

@@ -37,14 +37,13 @@ void AppPasswordStore::verify(std::string_view password) {
   check(password, *record);
 }
 
-void AppPasswordStore::set(std::string_view current, std::string_view newPassword,
-                           PasswordKind kind) {
+void AppPasswordStore::set(CurrentPassword current, NewPassword replacement, PasswordKind kind) {
   const std::lock_guard lock(mutex_);
-  if (!accepts(kind, newPassword)) throw PasswordError(PasswordError::invalidFormat);
+  if (!accepts(kind, replacement.value())) throw PasswordError(PasswordError::invalidFormat);
   // A file that cannot be read throws here, so it is never overwritten.
   const std::optional<PasswordRecord> existing = read();
-  if (existing) check(current, *existing);
-  write(PasswordRecord::make(newPassword, kind, random_));
+  if (existing) check(current.value(), *existing);
+  write(PasswordRecord::make(replacement.value(), kind, random_));
   failures_ = 0;
   retryAt_ = Clock::TimePoint::min();
 }

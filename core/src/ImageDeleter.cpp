@@ -16,6 +16,7 @@
 
 namespace lockcore {
 
+using tessarybase::ImagePath;
 using tessarybase::throwErrno;
 using tessarybase::UniqueFd;
 
@@ -38,8 +39,8 @@ bool othersCanChange(const struct stat& folder, const struct stat& image) {
 }
 
 // The path by which a child process reaches the open folder itself, whatever its name is now.
-std::string descriptorPath(const UniqueFd& fd) {
-  return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd.get());
+ImagePath descriptorPath(const UniqueFd& fd) {
+  return ImagePath("/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd.get()));
 }
 
 // The registered path as a name in its folder: absolute, without trailing slashes.
@@ -75,19 +76,19 @@ void removeDanglingLink(const std::string& path) {
 
 }  // namespace
 
-void ImageDeleter::erase(const std::string& path) const {
+void ImageDeleter::erase(const ImagePath& path) const {
   if (!ImageInfo::matching(path, service_.attachments()).empty()) service_.lock(path);
-  checkRegisteredLink(path);
-  const detail::OpenedFolder image = detail::openResolved(path);
+  checkRegisteredLink(path.value());
+  const detail::OpenedFolder image = detail::openResolved(path.value());
   if (othersCanChange(statusOf(image.parent), statusOf(image.folder))) throw VaultError(VaultError::sharedFolder);
 
   // From here on the image is the open folder, whatever its name leads to meanwhile.
-  const std::string opened = descriptorPath(image.folder);
+  const ImagePath opened = descriptorPath(image.folder);
   service_.checkEncryption(opened);
   if (!ImageInfo::matching(opened, service_.attachments()).empty()) throw VaultError(VaultError::stillAttached);
   detail::removeContents(image.folder);
   detail::removeEmptyFolder(image.parent, image.name, image.folder);
-  removeDanglingLink(path);
+  removeDanglingLink(path.value());
 }
 
 }  // namespace lockcore

@@ -13,6 +13,9 @@
 #include <iterator>
 
 namespace lockcore {
+
+using tessarybase::ImagePath;
+
 namespace {
 
 using tessarybase::arrayOf;
@@ -47,13 +50,16 @@ Attachment attachmentOf(plist_t image) {
 
   Attachment attachment;
   for (const plist_t entity : *entities) {
-    if (auto device = stringValue(entry(entity, "dev-entry"))) attachment.devices.push_back(std::move(*device));
+    if (auto device = stringValue(entry(entity, "dev-entry"))) {
+      if (!isDeviceNode(*device)) throwInvalidResponse();
+      attachment.devices.emplace_back(std::move(*device));
+    }
     if (auto mountPoint = stringValue(entry(entity, "mount-point"))) {
-      attachment.mountPoints.push_back(std::move(*mountPoint));
+      attachment.mountPoints.emplace_back(std::move(*mountPoint));
     }
   }
-  if (attachment.devices.empty() || !std::ranges::all_of(attachment.devices, isDeviceNode)) throwInvalidResponse();
-  attachment.imagePath = ImageInfo::canonical(*imagePath);
+  if (attachment.devices.empty()) throwInvalidResponse();
+  attachment.imagePath = ImageInfo::canonical(ImagePath(std::move(*imagePath)));
   return attachment;
 }
 
@@ -83,27 +89,27 @@ std::vector<Attachment> ImageInfo::parse(std::span<const std::uint8_t> output) {
   return attachments;
 }
 
-std::vector<Attachment> ImageInfo::matching(std::string_view path, std::span<const Attachment> attachments) {
-  const std::string wanted = comparisonForm(canonical(path));
+std::vector<Attachment> ImageInfo::matching(const ImagePath& path, std::span<const Attachment> attachments) {
+  const std::string wanted = comparisonForm(canonical(path).value());
   std::vector<Attachment> matches;
   std::ranges::copy_if(attachments, std::back_inserter(matches), [&wanted](const Attachment& attachment) {
-    return comparisonForm(attachment.imagePath) == wanted;
+    return comparisonForm(attachment.imagePath.value()) == wanted;
   });
   return matches;
 }
 
-std::string ImageInfo::canonical(std::string_view path) {
+ImagePath ImageInfo::canonical(const ImagePath& path) {
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::path absolute = fs::absolute(fs::path(path), error);
-  if (error) absolute = fs::path(path);
+  fs::path absolute = fs::absolute(fs::path(path.value()), error);
+  if (error) absolute = fs::path(path.value());
   // Resolves links in the part that exists, like the kernel would, and folds the rest by name.
   fs::path resolved = fs::weakly_canonical(absolute, error);
   // A component that cannot be examined (no permission, a link loop): fold by name alone.
   if (error) resolved = absolute.lexically_normal();
   std::string result = resolved.native();
   while (result.size() > 1 && result.back() == '/') result.pop_back();
-  return result;
+  return ImagePath(std::move(result));
 }
 
 }  // namespace lockcore

@@ -14,6 +14,7 @@
 
 namespace lockcore {
 
+using tessarybase::ImagePath;
 using tessarybase::SecretBuffer;
 
 namespace {
@@ -85,8 +86,8 @@ std::vector<Attachment> VaultService::attachments() const {
   return ImageInfo::parse(command({"info", "-plist"}, std::nullopt));
 }
 
-void VaultService::checkEncryption(const std::string& path) const {
-  const std::vector<std::uint8_t> output = command({"isencrypted", path, "-plist"}, std::nullopt);
+void VaultService::checkEncryption(const ImagePath& path) const {
+  const std::vector<std::uint8_t> output = command({"isencrypted", path.value(), "-plist"}, std::nullopt);
   const tessarybase::PropertyList answer = tessarybase::PropertyList::read(output);
   const plist_t encrypted = tessarybase::entry(answer.root(), "encrypted");
   std::uint8_t value = 0;
@@ -94,8 +95,9 @@ void VaultService::checkEncryption(const std::string& path) const {
   if (value == 0) fail(VaultError::notEncrypted);
 }
 
-void VaultService::create(const std::string& path, const std::string& volumeName, std::int64_t capacityGB,
+void VaultService::create(const ImagePath& image, const std::string& volumeName, std::int64_t capacityGB,
                           std::string_view password, PasswordKind kind) const {
+  const std::string& path = image.value();
   // A NUL would cut the path or name short on the tool's command line.
   if (!path.starts_with('/') || !path.ends_with(".sparsebundle") || holdsNul(path)) fail(VaultError::invalidInput);
   if (isBlank(volumeName)) fail(VaultError::invalidInput);
@@ -111,31 +113,31 @@ void VaultService::create(const std::string& path, const std::string& volumeName
   command({"create", "-size", std::to_string(capacityGB) + "g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname",
            volumeName, "-encryption", "AES-256", "-stdinpass", path},
           password);
-  checkEncryption(path);
+  checkEncryption(image);
 }
 
-void VaultService::unlock(const std::string& path, std::string_view password) const {
+void VaultService::unlock(const ImagePath& path, std::string_view password) const {
   checkEncryption(path);
   if (!ImageInfo::matching(path, attachments()).empty()) return;
-  command({"attach", path, "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, password);
+  command({"attach", path.value(), "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, password);
   if (ImageInfo::matching(path, attachments()).empty()) fail(VaultError::invalidResponse);
 }
 
-void VaultService::lock(const std::string& path) const {
+void VaultService::lock(const ImagePath& path) const {
   for (const Attachment& attachment : ImageInfo::matching(path, attachments())) {
     if (attachment.devices.empty()) fail(VaultError::invalidResponse);
-    command({"detach", attachment.devices.front()}, std::nullopt);
+    command({"detach", attachment.devices.front().value()}, std::nullopt);
   }
   if (!ImageInfo::matching(path, attachments()).empty()) fail(VaultError::stillAttached);
 }
 
-void VaultService::changePassword(const std::string& path, std::string_view current, std::string_view newPassword,
+void VaultService::changePassword(const ImagePath& path, CurrentPassword current, NewPassword replacement,
                                   PasswordKind kind) const {
-  if (!accepts(kind, newPassword) || !isToolPassword(current)) fail(VaultError::invalidInput);
+  if (!accepts(kind, replacement.value()) || !isToolPassword(current.value())) fail(VaultError::invalidInput);
   lock(path);
   checkEncryption(path);
-  successfulOutput(runWithSecret(*runner_, toolPath_, {"chpass", path, "-oldstdinpass", "-newstdinpass"},
-                                 passwordInput({current, newPassword})));
+  successfulOutput(runWithSecret(*runner_, toolPath_, {"chpass", path.value(), "-oldstdinpass", "-newstdinpass"},
+                                 passwordInput({current.value(), replacement.value()})));
 }
 
 }  // namespace lockcore

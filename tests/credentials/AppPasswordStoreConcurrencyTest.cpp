@@ -13,6 +13,8 @@
 namespace {
 
 using lockcore::AppPasswordStore;
+using lockcore::CurrentPassword;
+using lockcore::NewPassword;
 using lockcore::PasswordKind;
 using tessary::test::ManualClock;
 using tessary::test::outcomeOf;
@@ -38,7 +40,7 @@ std::vector<Outcome> runTogether(const std::vector<std::function<void()>>& actio
 
 class AppPasswordStoreConcurrency : public testing::Test {
 protected:
-  void SetUp() override { store_.set({}, "2580", PasswordKind::digits); }
+  void SetUp() override { store_.set({}, NewPassword("2580"), PasswordKind::digits); }
 
   TemporaryFolder home_;
   ManualClock clock_;
@@ -61,7 +63,7 @@ TEST_F(AppPasswordStoreConcurrency, ChangesAndVerificationsDoNotInterleave) {
   const std::vector<std::string> newPasswords{"1111", "2222", "3333"};
   std::vector<std::function<void()>> actions;
   for (const std::string& next : newPasswords) {
-    actions.emplace_back([&, next] { store_.set("2580", next, PasswordKind::digits); });
+    actions.emplace_back([&, next] { store_.set(CurrentPassword("2580"), NewPassword(next), PasswordKind::digits); });
     actions.emplace_back([&] { store_.verify("2580"); });
   }
   const std::vector<Outcome> outcomes = runTogether(actions);

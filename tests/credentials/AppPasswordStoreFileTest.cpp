@@ -16,7 +16,9 @@
 namespace {
 
 using lockcore::AppPasswordStore;
+using lockcore::CurrentPassword;
 using lockcore::Json;
+using lockcore::NewPassword;
 using lockcore::PasswordKind;
 using lockcore::PasswordRecord;
 using tessary::test::FileSizeLimit;
@@ -40,8 +42,8 @@ std::string checkUnusable(const fs::path& url, const fs::path& watched) {
   };
   expectUnavailable("kind", [&] { store.kind(); });
   expectUnavailable("verify", [&] { store.verify(kPassword); });
-  expectUnavailable("set", [&] { store.set(kPassword, "1357", PasswordKind::digits); });
-  expectUnavailable("set again", [&] { store.set({}, "1357", PasswordKind::digits); });
+  expectUnavailable("set", [&] { store.set(CurrentPassword(kPassword), NewPassword("1357"), PasswordKind::digits); });
+  expectUnavailable("set again", [&] { store.set({}, NewPassword("1357"), PasswordKind::digits); });
   if (snapshot(watched) != before) faults += "files changed; ";
   return faults;
 }
@@ -190,7 +192,8 @@ TEST_F(DamagedPasswordFile, PermissionDenied) {
     const bool allUnavailable =
         outcomeOf([&] { store.kind(); }) == Code::unavailable &&
         outcomeOf([&] { store.verify(kPassword); }) == Code::unavailable &&
-        outcomeOf([&] { store.set(kPassword, "1357", PasswordKind::digits); }) == Code::unavailable;
+        outcomeOf([&] { store.set(CurrentPassword(kPassword), NewPassword("1357"), PasswordKind::digits); }) ==
+            Code::unavailable;
     ::_exit(allUnavailable ? 0 : 1);
   }
   int status = 0;
@@ -208,7 +211,7 @@ TEST_F(DamagedPasswordFile, WriteCutShortKeepsTheOldPassword) {
   const auto before = snapshot(home_.path());
   {
     const FileSizeLimit limit(64);
-    EXPECT_EQ(outcomeOf([&] { store.set(kPassword, "1357", PasswordKind::digits); }),
+    EXPECT_EQ(outcomeOf([&] { store.set(CurrentPassword(kPassword), NewPassword("1357"), PasswordKind::digits); }),
               Code::unavailable);
   }
   EXPECT_EQ(snapshot(home_.path()), before);

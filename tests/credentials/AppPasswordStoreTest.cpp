@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace {
 
 using lockcore::AppPasswordStore;
+using lockcore::CurrentPassword;
+using lockcore::NewPassword;
 using lockcore::PasswordKind;
 using tessary::test::ManualClock;
 using tessary::test::outcomeOf;
@@ -17,6 +21,12 @@ using tessary::test::readBytes;
 using tessary::test::ScopedUmask;
 using tessary::test::TemporaryFolder;
 using Code = lockcore::PasswordError::Code;
+
+// The current password and the new one cannot be handed over the wrong way round.
+static_assert(!std::is_invocable_v<decltype(&AppPasswordStore::set), AppPasswordStore&, NewPassword, CurrentPassword,
+                                   PasswordKind>);
+static_assert(std::is_invocable_v<decltype(&AppPasswordStore::set), AppPasswordStore&, CurrentPassword, NewPassword,
+                                  PasswordKind>);
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -33,7 +43,7 @@ protected:
   }
   std::optional<Code> set(std::string_view current, std::string_view next,
                           PasswordKind kind = PasswordKind::digits) {
-    return outcomeOf([&] { store_.set(current, next, kind); });
+    return outcomeOf([&] { store_.set(CurrentPassword(current), NewPassword(next), kind); });
   }
   void failTimes(int count) {
     for (int attempt = 1; attempt <= count; ++attempt) {
@@ -165,10 +175,10 @@ TEST_F(AppPasswordStoreTest, ErrorsAndStandardErrorCarryNoSecrets) {
       messages.emplace_back(error.what());
     }
   };
-  note([&] { store_.set({}, "Qz7Secret", PasswordKind::alphanumeric); });
-  note([&] { store_.set("Wq9Guess", "Yx1Other", PasswordKind::alphanumeric); });
+  note([&] { store_.set({}, NewPassword("Qz7Secret"), PasswordKind::alphanumeric); });
+  note([&] { store_.set(CurrentPassword("Wq9Guess"), NewPassword("Yx1Other"), PasswordKind::alphanumeric); });
   note([&] { store_.verify("Wq9Guess"); });
-  note([&] { store_.set("Qz7Secret", "Zz-bad!", PasswordKind::alphanumeric); });
+  note([&] { store_.set(CurrentPassword("Qz7Secret"), NewPassword("Zz-bad!"), PasswordKind::alphanumeric); });
   const std::string stored = readBytes(url_);
   fs::resize_file(url_, 60);
   note([&] { store_.verify("Qz7Secret"); });

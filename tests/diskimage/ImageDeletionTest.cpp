@@ -63,7 +63,7 @@ protected:
 
   Outcome erase(const fs::path& path) const {
     try {
-      lockcore::ImageDeleter(service_).erase(path.string());
+      lockcore::ImageDeleter(service_).erase(tessarybase::ImagePath(path.string()));
     } catch (const VaultError& error) {
       return {error.code(), {}};
     } catch (const std::exception& error) {
@@ -73,7 +73,7 @@ protected:
   }
 
   bool isAttached(const fs::path& path) const {
-    return !lockcore::ImageInfo::matching(path.string(), service_.attachments()).empty();
+    return !lockcore::ImageInfo::matching(tessarybase::ImagePath(path.string()), service_.attachments()).empty();
   }
 
   // A folder with something precious in it, which no deletion may touch.
@@ -284,8 +284,8 @@ TEST_F(AttachedImageDeletion, AnAttachedImageIsLockedFirstAndOneInUseIsKept) {
   const fs::path busy = sandbox().root() / "Busy.sparsebundle";
   copyImage(idle);
   copyImage(busy);
-  service_.unlock(idle.string(), kPassword);
-  service_.unlock(busy.string(), kPassword);
+  service_.unlock(tessarybase::ImagePath(idle.string()), kPassword);
+  service_.unlock(tessarybase::ImagePath(busy.string()), kPassword);
   const fs::path busyFolder = sandbox().vaults() / "Vault 2";
   writeFile(busyFolder / "open.txt", "still being written");
   const int held = open((busyFolder / "open.txt").c_str(), O_RDONLY | O_CLOEXEC);

@@ -40,7 +40,7 @@ protected:
   }
 
   const lockcore::VaultService& service() const { return service_; }
-  const std::string& path() const { return path_; }
+  const tessarybase::ImagePath& path() const { return path_; }
 
   bool isAttached() const { return !ImageInfo::matching(path_, service_.attachments()).empty(); }
 
@@ -48,7 +48,7 @@ protected:
   std::filesystem::path mountPoint() const {
     const auto attachments = ImageInfo::matching(path_, service_.attachments());
     if (attachments.empty() || attachments.front().mountPoints.empty()) return {};
-    return attachments.front().mountPoints.front();
+    return attachments.front().mountPoints.front().value();
   }
 
   // The code of the VaultError the operation throws, or nullopt when it succeeds.
@@ -63,7 +63,7 @@ protected:
 
 private:
   lockcore::VaultService service_{std::make_shared<lockcore::SystemCommandRunner>(), toolPath()};
-  std::string path_ = imagePath("Private.sparsebundle");
+  tessarybase::ImagePath path_{imagePath("Private.sparsebundle")};
 };
 
 std::string randomBytes(std::size_t count) {
@@ -102,7 +102,7 @@ TEST_F(VaultServiceEndToEnd, FilesAreEncryptedOnDiskAndComeBackByteForByte) {
 
   EXPECT_FALSE(isAttached());
   EXPECT_FALSE(std::filesystem::exists(folder));
-  const StoredData stored = storedBelow(path());
+  const StoredData stored = storedBelow(path().value());
   for (const std::string& name : stored.names) {
     EXPECT_THAT(name, testing::Not(testing::AnyOf(testing::HasSubstr("diary-entry"), testing::HasSubstr("holiday-snap"),
                                                   testing::HasSubstr("写真"))));
@@ -122,7 +122,8 @@ TEST_F(VaultServiceEndToEnd, AfterAPasswordChangeOnlyTheNewPasswordOpens) {
   service().unlock(path(), kPassword);
   writeFile(mountPoint() / "kept.txt", "still here");
 
-  service().changePassword(path(), kPassword, "Lantern7Tide", PasswordKind::alphanumeric);
+  service().changePassword(path(), lockcore::CurrentPassword(kPassword), lockcore::NewPassword("Lantern7Tide"),
+                           PasswordKind::alphanumeric);
 
   EXPECT_FALSE(isAttached()) << "a password change leaves the vault locked";
   EXPECT_EQ(errorOf([&] { service().unlock(path(), kPassword); }), VaultError::commandFailed);
@@ -151,7 +152,7 @@ TEST_F(VaultServiceEndToEnd, LockFailsWhileAFileIsHeldOpenAndSucceedsOnceItIsClo
 TEST_F(VaultServiceEndToEnd, AVaultWhoseDaemonWasKilledStaysListedAndLockClearsIt) {
   service().unlock(path(), kPassword);
   writeFile(mountPoint() / "saved.txt", "saved before the crash");
-  const auto daemon = gocryptfsDaemon(std::filesystem::path(path()) / "data");
+  const auto daemon = gocryptfsDaemon(std::filesystem::path(path().value()) / "data");
   ASSERT_TRUE(daemon) << "no gocryptfs daemon serves the vault";
 
   killAndWait(*daemon);

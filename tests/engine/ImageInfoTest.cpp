@@ -1,5 +1,6 @@
 #include "LockCore/ImageInfo.h"
 
+#include "AttachmentOf.h"
 #include "LockCore/VaultError.h"
 #include "TessaryBase/PropertyListError.h"
 #include "fixtures/TemporaryFolder.h"
@@ -16,7 +17,9 @@ namespace {
 using lockcore::Attachment;
 using lockcore::ImageInfo;
 using lockcore::VaultError;
+using tessary::test::attachmentOf;
 using tessary::test::TemporaryFolder;
+using tessarybase::ImagePath;
 namespace fs = std::filesystem;
 
 // Paths below this folder do not exist, so canonical() only folds them by name.
@@ -66,25 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
                   images(image(nowhere("a.sparsebundle"),
                                "<dict><key>content-hint</key><string>partition-scheme</string></dict>" +
                                    entity("/dev/disk5") + entity("/dev/disk5s1", "/home/me/Vaults/A"))),
-                  {{nowhere("a.sparsebundle"), {"/dev/disk5", "/dev/disk5s1"}, {"/home/me/Vaults/A"}}}},
+                  {attachmentOf(nowhere("a.sparsebundle"), {"/dev/disk5", "/dev/disk5s1"}, {"/home/me/Vaults/A"})}},
         ParseCase{"deviceWithoutMountPoint",
                   images(image(nowhere("a.sparsebundle"), entity("/dev/disk7"))),
-                  {{nowhere("a.sparsebundle"), {"/dev/disk7"}, {}}}},
+                  {attachmentOf(nowhere("a.sparsebundle"), {"/dev/disk7"}, {})}},
         ParseCase{"entriesOfOtherTypesAreSkipped",
                   images(image(nowhere("a.sparsebundle"),
                                "<dict><key>dev-entry</key><integer>4</integer><key>mount-point</key><true/></dict>" +
                                    entity("/dev/disk12s3s1", "/home/me/Vaults/A 2"))),
-                  {{nowhere("a.sparsebundle"), {"/dev/disk12s3s1"}, {"/home/me/Vaults/A 2"}}}},
+                  {attachmentOf(nowhere("a.sparsebundle"), {"/dev/disk12s3s1"}, {"/home/me/Vaults/A 2"})}},
         ParseCase{"imagesInToolOrderWithPathsCanonicalAndMountPointsVerbatim",
                   images(image(nowhere("x/../b.sparsebundle/"), entity("/dev/disk9", "/home/me/x/../V")) +
                          image(nowhere("./a.sparsebundle"), entity("/dev/disk3"))),
-                  {{nowhere("b.sparsebundle"), {"/dev/disk9"}, {"/home/me/x/../V"}},
-                   {nowhere("a.sparsebundle"), {"/dev/disk3"}, {}}}},
+                  {attachmentOf(nowhere("b.sparsebundle"), {"/dev/disk9"}, {"/home/me/x/../V"}),
+                   attachmentOf(nowhere("a.sparsebundle"), {"/dev/disk3"}, {})}},
         ParseCase{"otherKeysAreIgnored",
                   "<dict><key>framework</key><string>1</string><key>images</key><array>" +
                       image(nowhere("a.sparsebundle"), entity("/dev/disk2")) +
                       "</array><key>vendor</key><dict/></dict>",
-                  {{nowhere("a.sparsebundle"), {"/dev/disk2"}, {}}}}),
+                  {attachmentOf(nowhere("a.sparsebundle"), {"/dev/disk2"}, {})}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct RejectCase {
@@ -203,11 +206,11 @@ TEST(ImageInfoParse, ReadsBinaryPropertyLists) {
   plist.addImage("/nonexistent-tessary/b.sparsebundle", {{"/dev/disk6", "/home/me/Vaults/B"}});
   const std::vector<std::uint8_t> bytes = plist.bytes();
   ASSERT_TRUE(bytes.size() > 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00"));
-  EXPECT_EQ(
-      ImageInfo::parse(bytes),
-      (std::vector<Attachment>{
-          {"/nonexistent-tessary/Ångström.sparsebundle", {"/dev/disk4", "/dev/disk4s1"}, {"/home/me/Vaults/日記"}},
-          {"/nonexistent-tessary/b.sparsebundle", {"/dev/disk6"}, {"/home/me/Vaults/B"}}}));
+  EXPECT_EQ(ImageInfo::parse(bytes),
+            (std::vector<Attachment>{
+                attachmentOf("/nonexistent-tessary/Ångström.sparsebundle", {"/dev/disk4", "/dev/disk4s1"},
+                             {"/home/me/Vaults/日記"}),
+                attachmentOf("/nonexistent-tessary/b.sparsebundle", {"/dev/disk6"}, {"/home/me/Vaults/B"})}));
 }
 
 // Restores the working directory on leaving.
@@ -261,31 +264,33 @@ TEST_F(Canonical, FoldsDotsAndResolvesLinksAlongTheExistingPart) {
            Case{"//", "/"},
            Case{"/..", "/"},
        }) {
-    EXPECT_EQ(ImageInfo::canonical(c.path), c.expected) << c.path;
+    EXPECT_EQ(ImageInfo::canonical(ImagePath(c.path)), ImagePath(c.expected)) << c.path;
   }
 }
 
 TEST_F(Canonical, TakesARelativePathFromTheWorkingDirectory) {
   const WorkingDirectory inside(root_.path() / "link");
-  EXPECT_EQ(ImageInfo::canonical("A.sparsebundle"), at("vaults/A.sparsebundle"));
-  EXPECT_EQ(ImageInfo::canonical("./inner/../../vaults/A.sparsebundle/"), at("vaults/A.sparsebundle"));
-  EXPECT_EQ(ImageInfo::canonical("Later.sparsebundle"), at("vaults/Later.sparsebundle"));
+  EXPECT_EQ(ImageInfo::canonical(ImagePath("A.sparsebundle")), ImagePath(at("vaults/A.sparsebundle")));
+  EXPECT_EQ(ImageInfo::canonical(ImagePath("./inner/../../vaults/A.sparsebundle/")),
+            ImagePath(at("vaults/A.sparsebundle")));
+  EXPECT_EQ(ImageInfo::canonical(ImagePath("Later.sparsebundle")), ImagePath(at("vaults/Later.sparsebundle")));
 }
 
 TEST_F(Canonical, MatchingFindsAnImageByAnyNameOfIt) {
   const std::vector<Attachment> attachments{
-      {at("vaults/A.sparsebundle"), {"/dev/disk4", "/dev/disk4s1"}, {"/home/me/Vaults/A"}},
-      {at("vaults/B.sparsebundle"), {"/dev/disk5"}, {}},
-      {at("vaults/A.sparsebundle"), {"/dev/disk6"}, {}},
+      attachmentOf(at("vaults/A.sparsebundle"), {"/dev/disk4", "/dev/disk4s1"}, {"/home/me/Vaults/A"}),
+      attachmentOf(at("vaults/B.sparsebundle"), {"/dev/disk5"}, {}),
+      attachmentOf(at("vaults/A.sparsebundle"), {"/dev/disk6"}, {}),
   };
   const std::vector<Attachment> both{attachments[0], attachments[2]};
   for (const std::string& path : {at("vaults/A.sparsebundle"), at("vaults/inner/../A.sparsebundle"),
                                   at("link/A.sparsebundle/"), at("vaults/alias.sparsebundle")}) {
-    EXPECT_EQ(ImageInfo::matching(path, attachments), both) << path;
+    EXPECT_EQ(ImageInfo::matching(ImagePath(path), attachments), both) << path;
   }
-  EXPECT_EQ(ImageInfo::matching(at("vaults/B.sparsebundle"), attachments), std::vector<Attachment>{attachments[1]});
-  EXPECT_TRUE(ImageInfo::matching(at("vaults/C.sparsebundle"), attachments).empty());
-  EXPECT_TRUE(ImageInfo::matching(at("vaults/A.sparsebundle"), {}).empty());
+  EXPECT_EQ(ImageInfo::matching(ImagePath(at("vaults/B.sparsebundle")), attachments),
+            std::vector<Attachment>{attachments[1]});
+  EXPECT_TRUE(ImageInfo::matching(ImagePath(at("vaults/C.sparsebundle")), attachments).empty());
+  EXPECT_TRUE(ImageInfo::matching(ImagePath(at("vaults/A.sparsebundle")), {}).empty());
 }
 
 TEST(ImageInfoMatching, ComparesCanonicallyEquivalentNamesAsEqual) {
@@ -304,8 +309,8 @@ TEST(ImageInfoMatching, ComparesCanonicallyEquivalentNamesAsEqual) {
            Case{"\xff\xfe", "\xff\xfe", true},  // bytes that are not UTF-8
            Case{"\xff", "\xfe", false},
        }) {
-    const std::vector<Attachment> attachments{{nowhere(c.listed + ".sparsebundle"), {"/dev/disk1"}, {}}};
-    EXPECT_EQ(ImageInfo::matching(nowhere(c.asked + ".sparsebundle"), attachments).size(), c.equal ? 1U : 0U)
+    const std::vector<Attachment> attachments{attachmentOf(nowhere(c.listed + ".sparsebundle"), {"/dev/disk1"}, {})};
+    EXPECT_EQ(ImageInfo::matching(ImagePath(nowhere(c.asked + ".sparsebundle")), attachments).size(), c.equal ? 1U : 0U)
         << c.listed << " vs " << c.asked;
   }
 }

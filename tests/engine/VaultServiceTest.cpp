@@ -1,5 +1,6 @@
 #include "LockCore/VaultService.h"
 
+#include "AttachmentOf.h"
 #include "LockCore/VaultError.h"
 #include "ScriptedRunner.h"
 #include "TessaryBase/PropertyListError.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <ostream>
 #include <system_error>
+#include <type_traits>
 
 namespace lockcore {
 void PrintTo(const VaultError& error, std::ostream* out) {
@@ -24,15 +26,26 @@ void PrintTo(const VaultError& error, std::ostream* out) {
 namespace {
 
 using lockcore::Attachment;
+using lockcore::CurrentPassword;
+using lockcore::NewPassword;
 using lockcore::PasswordKind;
 using lockcore::VaultError;
 using lockcore::VaultService;
+using tessary::test::attachmentOf;
 using tessary::test::FreedBlockWatch;
 using tessary::test::ScriptedRunner;
 using tessary::test::TemporaryFolder;
+using tessarybase::ImagePath;
 using Arguments = std::vector<std::string>;
 
 const std::string kTool = "/opt/tessary/bin/tessary-diskimage";
+
+// Neither the two passwords of a change nor an image path and a plain string can be mixed up.
+static_assert(!std::is_invocable_v<decltype(&VaultService::changePassword), const VaultService&, ImagePath, NewPassword,
+                                   CurrentPassword, PasswordKind>);
+static_assert(!std::is_invocable_v<decltype(&VaultService::lock), const VaultService&, std::string>);
+static_assert(std::is_invocable_v<decltype(&VaultService::changePassword), const VaultService&, ImagePath,
+                                  CurrentPassword, NewPassword, PasswordKind>);
 
 std::string plist(const std::string& body) {
   return R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0">)" + body + "</plist>";
@@ -96,8 +109,9 @@ protected:
 TEST_F(VaultServiceTest, AttachmentsAsksTheToolAtTheGivenPath) {
   runner->answer(0,
                  listing({{image, {"/dev/disk4", "/dev/disk4s1"}}, {folder / "Other.sparsebundle", {"/dev/disk6"}}}));
-  EXPECT_EQ(service.attachments(), (std::vector<Attachment>{{image, {"/dev/disk4", "/dev/disk4s1"}, {}},
-                                                            {folder / "Other.sparsebundle", {"/dev/disk6"}, {}}}));
+  EXPECT_EQ(service.attachments(),
+            (std::vector<Attachment>{attachmentOf(image, {"/dev/disk4", "/dev/disk4s1"}, {}),
+                                     attachmentOf(folder / "Other.sparsebundle", {"/dev/disk6"}, {})}));
   ASSERT_EQ(runner->runs().size(), 1U);
   EXPECT_EQ(runner->runs()[0].executable, kTool);
   EXPECT_EQ(runner->runs()[0].arguments, info());
@@ -135,20 +149,20 @@ TEST_F(VaultServiceTest, CheckEncryptionAcceptsOnlyTheBooleanTrue) {
                         Case{"integer", plist("<dict><key>encrypted</key><integer>1</integer></dict>"), false},
                         Case{"rootArray", plist("<array><dict><key>encrypted</key><true/></dict></array>"), false}}) {
     runner->answer(0, c.output);
-    EXPECT_EQ(vaultErrorOf([&] { service.checkEncryption(image); }),
+    EXPECT_EQ(vaultErrorOf([&] { service.checkEncryption(ImagePath(image)); }),
               c.encrypted ? std::nullopt : std::optional(VaultError(VaultError::notEncrypted)))
         << c.name;
     EXPECT_EQ(runs().back(), isEncrypted());
   }
   runner->answer(1, encrypted(true));
-  EXPECT_EQ(vaultErrorOf([&] { service.checkEncryption(image); }), VaultError::failedCommand(1));
+  EXPECT_EQ(vaultErrorOf([&] { service.checkEncryption(ImagePath(image)); }), VaultError::failedCommand(1));
   runner->answer(0, "");
-  EXPECT_THROW(service.checkEncryption(image), tessarybase::PropertyListError);
+  EXPECT_THROW(service.checkEncryption(ImagePath(image)), tessarybase::PropertyListError);
 }
 
 TEST_F(VaultServiceTest, CreateRunsTheToolWithThePasswordOnItsInputThenChecksEncryption) {
   runner->answer(0).answer(0, encrypted(true));
-  service.create(image, " Diary 日記", 20, "Tessary1!", PasswordKind::alphanumericSymbols);
+  service.create(ImagePath(image), " Diary 日記", 20, "Tessary1!", PasswordKind::alphanumericSymbols);
   EXPECT_EQ(runs(), (std::vector<Arguments>{createArguments("20g", " Diary 日記"), isEncrypted()}));
   EXPECT_EQ(inputOfRun(0), bytes(std::string_view("Tessary1!\0", 10)));
   EXPECT_FALSE(inputOfRun(1));
@@ -168,7 +182,7 @@ TEST_F(VaultServiceTest, CreateAcceptsTheLimits) {
                              }(),
                              5, "5g"}}) {
     runner->answer(0).answer(0, encrypted(true));
-    service.create(image, c.volumeName, c.capacityGB, "1", PasswordKind::digits);
+    service.create(ImagePath(image), c.volumeName, c.capacityGB, "1", PasswordKind::digits);
     EXPECT_EQ(runs().end()[-2], createArguments(c.size, c.volumeName));
   }
 }
@@ -205,9 +219,10 @@ TEST_F(VaultServiceTest, CreateRejectsBadArgumentsBeforeAnyRun) {
            Case{"passwordOutsideKind", path, "V", 1, "12a"},
            Case{"password31", path, "V", 1, std::string(31, '1')},
        }) {
-    EXPECT_EQ(
-        vaultErrorOf([&] { service.create(c.path, c.volumeName, c.capacityGB, c.password, PasswordKind::digits); }),
-        VaultError(VaultError::invalidInput))
+    EXPECT_EQ(vaultErrorOf([&] {
+                service.create(ImagePath(c.path), c.volumeName, c.capacityGB, c.password, PasswordKind::digits);
+              }),
+              VaultError(VaultError::invalidInput))
         << c.name;
   }
   EXPECT_TRUE(runner->runs().empty());
@@ -218,7 +233,7 @@ TEST_F(VaultServiceTest, CreateNeverRunsOverSomethingThatExists) {
   std::ofstream(folder / "File.sparsebundle") << "x";
   std::filesystem::create_symlink(folder / "missing", folder / "Dangling.sparsebundle");
   for (const char* name : {"Folder.sparsebundle", "File.sparsebundle", "Dangling.sparsebundle"}) {
-    EXPECT_EQ(vaultErrorOf([&] { service.create(folder / name, "V", 1, "1", PasswordKind::digits); }),
+    EXPECT_EQ(vaultErrorOf([&] { service.create(ImagePath(folder / name), "V", 1, "1", PasswordKind::digits); }),
               VaultError(VaultError::alreadyExists))
         << name;
   }
@@ -227,19 +242,19 @@ TEST_F(VaultServiceTest, CreateNeverRunsOverSomethingThatExists) {
 
 TEST_F(VaultServiceTest, CreateFailsWithTheToolOrTheEncryptionCheck) {
   runner->answer(5);
-  EXPECT_EQ(vaultErrorOf([&] { service.create(image, "V", 1, "1", PasswordKind::digits); }),
+  EXPECT_EQ(vaultErrorOf([&] { service.create(ImagePath(image), "V", 1, "1", PasswordKind::digits); }),
             VaultError::failedCommand(5));
   EXPECT_EQ(runner->runs().size(), 1U);
 
   runner->answer(0).answer(0, encrypted(false));
-  EXPECT_EQ(vaultErrorOf([&] { service.create(image, "V", 1, "1", PasswordKind::digits); }),
+  EXPECT_EQ(vaultErrorOf([&] { service.create(ImagePath(image), "V", 1, "1", PasswordKind::digits); }),
             VaultError(VaultError::notEncrypted));
   EXPECT_EQ(runner->runs().size(), 3U);
 }
 
 TEST_F(VaultServiceTest, UnlockAttachesThenConfirms) {
   runner->answer(0, encrypted(true)).answer(0, nothingAttached()).answer(0).answer(0, attachedHere());
-  service.unlock(image, "pass word");
+  service.unlock(ImagePath(image), "pass word");
   EXPECT_EQ(runs(), (std::vector<Arguments>{isEncrypted(), info(), attach(), info()}));
   EXPECT_EQ(inputOfRun(2), bytes(std::string_view("pass word\0", 10)));
 }
@@ -247,7 +262,7 @@ TEST_F(VaultServiceTest, UnlockAttachesThenConfirms) {
 TEST_F(VaultServiceTest, UnlockOfAnAttachedImageRunsNoAttachAndIgnoresThePassword) {
   const std::string throughDots = folder / "sub/../Diary.sparsebundle";
   runner->answer(0, encrypted(true)).answer(0, attachedHere());
-  service.unlock(throughDots, "");
+  service.unlock(ImagePath(throughDots), "");
   EXPECT_EQ(runs(), (std::vector<Arguments>{{"isencrypted", throughDots, "-plist"}, info()}));
 }
 
@@ -281,12 +296,12 @@ TEST_F(VaultServiceTest, UnlockFailures) {
     ScriptedRunner& script = *runner;
     c.script(script);
     const std::size_t before = runner->runs().size();
-    EXPECT_EQ(vaultErrorOf([&] { service.unlock(image, c.password); }), c.error) << c.name;
+    EXPECT_EQ(vaultErrorOf([&] { service.unlock(ImagePath(image), c.password); }), c.error) << c.name;
     EXPECT_EQ(runner->runs().size() - before, c.runCount) << c.name;
     EXPECT_TRUE(runner->scriptUsedUp()) << c.name;
   }
   runner->answer(0, encrypted(true)).answer(0, detached).answer(0).answer(0, attached);
-  service.unlock(image, std::string(1024, 'p'));
+  service.unlock(ImagePath(image), std::string(1024, 'p'));
 }
 
 TEST_F(VaultServiceTest, LockDetachesEveryAttachmentInOrderThenVerifies) {
@@ -297,43 +312,43 @@ TEST_F(VaultServiceTest, LockDetachesEveryAttachmentInOrderThenVerifies) {
       .answer(0)
       .answer(0)
       .answer(0, listing({{folder / "Other.sparsebundle", {"/dev/disk5"}}}));
-  service.lock(image);
+  service.lock(ImagePath(image));
   EXPECT_EQ(runs(), (std::vector<Arguments>{info(), {"detach", "/dev/disk4"}, {"detach", "/dev/disk6s1"}, info()}));
   for (const auto& run : runner->runs()) EXPECT_FALSE(run.input);
 }
 
 TEST_F(VaultServiceTest, LockOfADetachedImageOnlyAsksTwice) {
   runner->answer(0, nothingAttached()).answer(0, nothingAttached());
-  service.lock(folder / "Missing.sparsebundle");
+  service.lock(ImagePath(folder / "Missing.sparsebundle"));
   EXPECT_EQ(runs(), (std::vector<Arguments>{info(), info()}));
 }
 
 TEST_F(VaultServiceTest, LockStopsAtTheFirstFailingDetach) {
   runner->answer(0, listing({{image, {"/dev/disk4"}}, {image, {"/dev/disk6"}}})).answer(16);
-  EXPECT_EQ(vaultErrorOf([&] { service.lock(image); }), VaultError::failedCommand(16));
+  EXPECT_EQ(vaultErrorOf([&] { service.lock(ImagePath(image)); }), VaultError::failedCommand(16));
   EXPECT_EQ(runs(), (std::vector<Arguments>{info(), {"detach", "/dev/disk4"}}));
 }
 
 TEST_F(VaultServiceTest, LockReportsAnImageStillAttached) {
   runner->answer(0, attachedHere()).answer(0).answer(0, attachedHere());
-  EXPECT_EQ(vaultErrorOf([&] { service.lock(image); }), VaultError(VaultError::stillAttached));
+  EXPECT_EQ(vaultErrorOf([&] { service.lock(ImagePath(image)); }), VaultError(VaultError::stillAttached));
   EXPECT_EQ(runner->runs().size(), 3U);
 }
 
 TEST_F(VaultServiceTest, ChangePasswordDetachesChecksThenSendsBothPasswords) {
   runner->answer(0, attachedHere()).answer(0).answer(0, nothingAttached()).answer(0, encrypted(true)).answer(0);
-  service.changePassword(image, "ab", "cd", PasswordKind::letters);
+  service.changePassword(ImagePath(image), CurrentPassword("ab"), NewPassword("cd"), PasswordKind::letters);
   EXPECT_EQ(runs(), (std::vector<Arguments>{info(), {"detach", "/dev/disk4"}, info(), isEncrypted(), chpass()}));
   EXPECT_EQ(inputOfRun(4), bytes(std::string_view("ab\0cd\0", 6)));
 }
 
 TEST_F(VaultServiceTest, EveryRunHasTheTimeLimitOfItsVerb) {
   runner->answer(0).answer(0, encrypted(true));
-  service.create(image, "Diary", 20, "Tessary1!", PasswordKind::alphanumericSymbols);
+  service.create(ImagePath(image), "Diary", 20, "Tessary1!", PasswordKind::alphanumericSymbols);
   runner->answer(0, encrypted(true)).answer(0, nothingAttached()).answer(0).answer(0, attachedHere());
-  service.unlock(image, "pw");
+  service.unlock(ImagePath(image), "pw");
   runner->answer(0, attachedHere()).answer(0).answer(0, nothingAttached()).answer(0, encrypted(true)).answer(0);
-  service.changePassword(image, "ab", "cd", PasswordKind::letters);
+  service.changePassword(ImagePath(image), CurrentPassword("ab"), NewPassword("cd"), PasswordKind::letters);
 
   for (const auto& run : runner->runs()) {
     const std::string& verb = run.arguments.front();
@@ -373,14 +388,18 @@ TEST_F(VaultServiceTest, ChangePasswordFailures) {
        }) {
     ScriptedRunner& script = *runner;
     c.script(script);
-    EXPECT_EQ(vaultErrorOf([&] { service.changePassword(image, c.current, c.newPassword, PasswordKind::letters); }),
+    EXPECT_EQ(vaultErrorOf([&] {
+                service.changePassword(ImagePath(image), CurrentPassword(c.current), NewPassword(c.newPassword),
+                                       PasswordKind::letters);
+              }),
               c.error)
         << c.name;
     EXPECT_TRUE(runner->scriptUsedUp()) << c.name;
   }
   // The current password may be anything the tool can take.
   runner->answer(0, detached).answer(0, detached).answer(0, encrypted(true)).answer(0);
-  service.changePassword(image, std::string(1024, '\xe3'), "cd", PasswordKind::letters);
+  service.changePassword(ImagePath(image), CurrentPassword(std::string(1024, '\xe3')), NewPassword("cd"),
+                         PasswordKind::letters);
 }
 
 // The buffer handed to the runner must hold only zeros by the time its memory is released,
@@ -430,26 +449,30 @@ TEST_P(PasswordBufferZeroing, OnEveryOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, PasswordBufferZeroing,
-    testing::Values(
-        ZeroingCase{"create", [](ScriptedRunner&, const std::string&) {},
-                    [](ScriptedRunner& r, const std::string&) { r.answer(0).answer(0, encrypted(true)); },
-                    [](const VaultService& s, const std::string& image) {
-                      s.create(image, "V", 1, "SecretPassword1", PasswordKind::alphanumeric);
-                    }},
-        ZeroingCase{"unlock",
-                    [](ScriptedRunner& r, const std::string&) { r.answer(0, encrypted(true)).answer(0, listing({})); },
-                    [](ScriptedRunner& r, const std::string& image) {
-                      r.answer(0).answer(0, listing({{image, {"/dev/disk1"}}}));
-                    },
-                    [](const VaultService& s, const std::string& image) { s.unlock(image, "unlock-pass phrase"); }},
-        ZeroingCase{"changePassword",
-                    [](ScriptedRunner& r, const std::string&) {
-                      r.answer(0, listing({})).answer(0, listing({})).answer(0, encrypted(true));
-                    },
-                    [](ScriptedRunner& r, const std::string&) { r.answer(0); },
-                    [](const VaultService& s, const std::string& image) {
-                      s.changePassword(image, "OldPassword", "NewPassword", PasswordKind::letters);
-                    }}),
+    testing::Values(ZeroingCase{"create", [](ScriptedRunner&, const std::string&) {},
+                                [](ScriptedRunner& r, const std::string&) { r.answer(0).answer(0, encrypted(true)); },
+                                [](const VaultService& s, const std::string& image) {
+                                  s.create(ImagePath(image), "V", 1, "SecretPassword1", PasswordKind::alphanumeric);
+                                }},
+                    ZeroingCase{"unlock",
+                                [](ScriptedRunner& r, const std::string&) {
+                                  r.answer(0, encrypted(true)).answer(0, listing({}));
+                                },
+                                [](ScriptedRunner& r, const std::string& image) {
+                                  r.answer(0).answer(0, listing({{image, {"/dev/disk1"}}}));
+                                },
+                                [](const VaultService& s, const std::string& image) {
+                                  s.unlock(ImagePath(image), "unlock-pass phrase");
+                                }},
+                    ZeroingCase{"changePassword",
+                                [](ScriptedRunner& r, const std::string&) {
+                                  r.answer(0, listing({})).answer(0, listing({})).answer(0, encrypted(true));
+                                },
+                                [](ScriptedRunner& r, const std::string&) { r.answer(0); },
+                                [](const VaultService& s, const std::string& image) {
+                                  s.changePassword(ImagePath(image), CurrentPassword("OldPassword"),
+                                                   NewPassword("NewPassword"), PasswordKind::letters);
+                                }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(LoggingTest, AFailedVaultOperationNamesTheImageAndTheFaultButNoPassword) 
        [&] {
          platform.tool().refuseDetach(vault.path, false);
          platform.tool().failVerb("chpass");
-         EXPECT_EQ(fakes::finish(model.changeVaultPassword(vault, kVaultPassword, kNewVaultPassword,
-                                                           PasswordKind::digits)),
+         EXPECT_EQ(fakes::finish(model.changeVaultPassword(vault, CurrentPasswordText(kVaultPassword),
+                                                           NewPasswordText(kNewVaultPassword), PasswordKind::digits)),
                    TextKey::passwordChangeFailed);
        }},
   };
@@ -136,7 +136,8 @@ TEST_F(LoggingTest, AnUnusableAppPasswordFileIsLoggedWithItsFault) {
 TEST_F(LoggingTest, WrongAppPasswordsAreLoggedButNeverWhatWasTyped) {
   seedAppPassword();
   AppModel& configured = start();
-  EXPECT_EQ(fakes::finish(configured.setAppPassword(kVaultPassword, kNewVaultPassword, PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(configured.setAppPassword(CurrentPasswordText(kVaultPassword),
+                                                    NewPasswordText(kNewVaultPassword), PasswordKind::digits)),
             TextKey::incorrectPassword);
   EXPECT_TRUE(anyWarningHolds(QStringLiteral("tessary.settings"), QStringLiteral("setting the app password")));
 

@@ -39,7 +39,8 @@ void ModelTest::seedRaw(const std::string& content) const {
 
 void ModelTest::seedAppPassword() const {
   lockcore::AppPasswordStore(appPasswordPath())
-      .set("", kAppPassword.toStdString(), lockcore::PasswordKind::digits);
+      .set(lockcore::CurrentPassword(""), lockcore::NewPassword(kAppPassword.toStdString()),
+           lockcore::PasswordKind::digits);
 }
 
 lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string& name,

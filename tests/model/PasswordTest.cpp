@@ -53,20 +53,22 @@ TEST_F(PasswordTest, AnUnreadableStoreLeavesTheStatusUnloaded) {
   EXPECT_FALSE(model.credentialStatusLoaded());
   EXPECT_FALSE(model.appPasswordKind());
   // Setting a password cannot repair it: the damaged file stays as it is.
-  EXPECT_EQ(fakes::finish(model.setAppPassword(QString(), QStringLiteral("1234"), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("1234")),
+                                               PasswordKind::digits)),
             TextKey::credentialUnavailable);
   EXPECT_EQ(fileContent(appPasswordPath()), "not json");
 }
 
 TEST_F(PasswordTest, TheFirstPasswordUnlocksTheApp) {
   AppModel& model = start();
-  EXPECT_EQ(fakes::finish(model.setAppPassword(QString(), QStringLiteral("ab12"), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("ab12")),
+                                               PasswordKind::digits)),
             TextKey::passwordFormatHelp);
   EXPECT_FALSE(model.appPasswordKind());
 
-  EXPECT_EQ(
-      fakes::finish(model.setAppPassword(QString(), QStringLiteral("ab12"), PasswordKind::alphanumeric)),
-      std::nullopt);
+  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("ab12")),
+                                               PasswordKind::alphanumeric)),
+            std::nullopt);
   EXPECT_EQ(model.appPasswordKind(), PasswordKind::alphanumeric);
   EXPECT_TRUE(model.credentialStatusLoaded());
   EXPECT_TRUE(model.isAppUnlocked());
@@ -88,12 +90,13 @@ TEST_F(PasswordTest, ChangingThePasswordEndsEverySessionAndAsksAppsToQuit) {
   model.enforce(running);
   ASSERT_EQ(platform.workspace().quitRequestCount(running), 0);
 
-  EXPECT_EQ(fakes::finish(
-                model.setAppPassword(QStringLiteral("0000"), QStringLiteral("1357"), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QStringLiteral("0000")),
+                                               NewPasswordText(QStringLiteral("1357")), PasswordKind::digits)),
             TextKey::incorrectPassword);
   EXPECT_EQ(model.sessions(), QSet<QString>{editor.id});
 
-  EXPECT_EQ(fakes::finish(model.setAppPassword(kAppPassword, QStringLiteral("1357"), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(kAppPassword),
+                                               NewPasswordText(QStringLiteral("1357")), PasswordKind::digits)),
             std::nullopt);
   EXPECT_TRUE(model.sessions().isEmpty());
   EXPECT_EQ(platform.workspace().quitRequestCount(running), 1);

@@ -126,7 +126,8 @@ TEST_F(VaultOperationsTest, ABusyModelRefusesSilently) {
   fakes::finish(model.importVault(QString::fromStdString(folder / "other.sparsebundle")));
   EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(folder / "new.sparsebundle"), "New", 1,
                                                QStringLiteral("1234"), PasswordKind::digits)));
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[1], "1234", "5678", PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[1], CurrentPasswordText("1234"), NewPasswordText("5678"),
+                                                    PasswordKind::digits)),
             TextKey::busy);
   EXPECT_FALSE(model.alert());
   EXPECT_TRUE(model.busy());
@@ -329,14 +330,16 @@ TEST_F(VaultOperationsTest, OpenShowsTheMountedFolderOfAnUnlockedVaultOnly) {
 TEST_F(VaultOperationsTest, ChangingAPasswordRecordsTheKindAndLeavesTheVaultLocked) {
   AppModel& model = startWith({"Docs"});
   ASSERT_TRUE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], "1234", "abcd", PasswordKind::letters)),
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], CurrentPasswordText("1234"), NewPasswordText("abcd"),
+                                                    PasswordKind::letters)),
             std::nullopt);
   EXPECT_EQ(model.preferences().vaults.front().passwordKind, PasswordKind::letters);
   EXPECT_EQ(model.state(vaults[0]), VaultState::locked);
   EXPECT_EQ(platform.tool().password(vaults[0].path), "abcd");
   EXPECT_FALSE(model.busy());
 
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], "wrong", "efgh", PasswordKind::letters)),
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], CurrentPasswordText("wrong"), NewPasswordText("efgh"),
+                                                    PasswordKind::letters)),
             TextKey::passwordChangeFailed);
   EXPECT_FALSE(model.alert());  // returned to the sheet, not shown as an alert
   EXPECT_EQ(platform.tool().password(vaults[0].path), "abcd");

@@ -94,7 +94,7 @@ TEST_F(RestrictionOnDesktopTest, NoneOfManyQuickLaunchesStaysOpen) {
 
 TEST_F(RestrictionOnDesktopTest, AddingARunningApplicationAsksItToQuit) {
   lockcore::AppPasswordStore(folder_.path() / "data/Corvina/app-password.json")
-      .set("", "2468", lockcore::PasswordKind::digits);
+      .set(lockcore::CurrentPassword(""), lockcore::NewPassword("2468"), lockcore::PasswordKind::digits);
   AppModel& model = startModel(false, false);
   const QProcess& xterm = startXterm();
   ASSERT_TRUE(fakes::spinUntil([&] { return model.credentialStatusLoaded(); }));

@@ -19,7 +19,8 @@ void ModelOnFakes::seed(const Preferences& preferences) const {
 
 void ModelOnFakes::seedAppPassword() const {
   lockcore::AppPasswordStore(settingsPath().parent_path() / "app-password.json")
-      .set("", kAppPassword.toStdString(), lockcore::PasswordKind::digits);
+      .set(lockcore::CurrentPassword(""), lockcore::NewPassword(kAppPassword.toStdString()),
+           lockcore::PasswordKind::digits);
 }
 
 lockcore::Vault ModelOnFakes::seedVault(Preferences& preferences, const std::string& name) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "LockCore/Clock.h"
+#include "LockCore/CurrentPassword.h"
+#include "LockCore/NewPassword.h"
 #include "LockCore/PasswordKind.h"
 #include "LockCore/PasswordRecord.h"
 
@@ -34,7 +36,7 @@ public:
   void verify(std::string_view password);
 
   // Sets the app password; when one is set, current must be it.
-  void set(std::string_view current, std::string_view newPassword, PasswordKind kind);
+  void set(CurrentPassword current, NewPassword replacement, PasswordKind kind);
 
 private:
   std::optional<PasswordRecord> read() const;

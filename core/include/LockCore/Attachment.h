@@ -1,6 +1,9 @@
 #pragma once
 
-#include <string>
+#include "TessaryBase/DeviceEntry.h"
+#include "TessaryBase/ImagePath.h"
+#include "TessaryBase/MountPoint.h"
+
 #include <vector>
 
 namespace lockcore {
@@ -8,9 +11,9 @@ namespace lockcore {
 // One attached disk image: its canonical path, its device nodes (never empty; the first one is
 // the one to detach) and the mount points of its volumes (possibly none).
 struct Attachment {
-  std::string imagePath;
-  std::vector<std::string> devices;
-  std::vector<std::string> mountPoints;
+  tessarybase::ImagePath imagePath;
+  std::vector<tessarybase::DeviceEntry> devices;
+  std::vector<tessarybase::MountPoint> mountPoints;
 
   friend bool operator==(const Attachment&, const Attachment&) = default;
 };

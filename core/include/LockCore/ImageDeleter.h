@@ -1,8 +1,7 @@
 #pragma once
 
 #include "LockCore/VaultService.h"
-
-#include <string>
+#include "TessaryBase/ImagePath.h"
 
 namespace lockcore {
 
@@ -21,7 +20,7 @@ public:
   // entry); when the tool does not report an encrypted image; and when it is still attached
   // (stillAttached). Errors of the tool and of the file system are passed on; a removal that
   // failed halfway leaves the rest of the image where it was.
-  void erase(const std::string& path) const;
+  void erase(const tessarybase::ImagePath& path) const;
 
 private:
   VaultService service_;

@@ -2,10 +2,10 @@
 
 #include "LockCore/Attachment.h"
 
+#include "TessaryBase/ImagePath.h"
+
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace lockcore {
@@ -19,11 +19,11 @@ struct ImageInfo {
   static std::vector<Attachment> parse(std::span<const std::uint8_t> output);
 
   // The attachments whose image path equals the canonical form of path (after NFC), in order.
-  static std::vector<Attachment> matching(std::string_view path, std::span<const Attachment> attachments);
+  static std::vector<Attachment> matching(const tessarybase::ImagePath& path, std::span<const Attachment> attachments);
 
   // Absolute, "." and ".." folded, symbolic links resolved along the existing part, no
   // trailing slash. A relative path is taken from the working directory.
-  static std::string canonical(std::string_view path);
+  static tessarybase::ImagePath canonical(const tessarybase::ImagePath& path);
 };
 
 }  // namespace lockcore

@@ -2,7 +2,10 @@
 
 #include "LockCore/Attachment.h"
 #include "LockCore/CommandRunning.h"
+#include "LockCore/CurrentPassword.h"
+#include "LockCore/NewPassword.h"
 #include "LockCore/PasswordKind.h"
+#include "TessaryBase/ImagePath.h"
 
 #include <chrono>
 #include <cstdint>
@@ -30,13 +33,13 @@ public:
 
   VaultService(std::shared_ptr<CommandRunning> runner, std::string toolPath);
 
-  void create(const std::string& path, const std::string& volumeName, std::int64_t capacityGB,
+  void create(const tessarybase::ImagePath& path, const std::string& volumeName, std::int64_t capacityGB,
               std::string_view password, PasswordKind kind) const;
-  void unlock(const std::string& path, std::string_view password) const;
-  void lock(const std::string& path) const;
-  void changePassword(const std::string& path, std::string_view current, std::string_view newPassword,
+  void unlock(const tessarybase::ImagePath& path, std::string_view password) const;
+  void lock(const tessarybase::ImagePath& path) const;
+  void changePassword(const tessarybase::ImagePath& path, CurrentPassword current, NewPassword replacement,
                       PasswordKind kind) const;
-  void checkEncryption(const std::string& path) const;
+  void checkEncryption(const tessarybase::ImagePath& path) const;
   std::vector<Attachment> attachments() const;
 
   const std::string& toolPath() const noexcept { return toolPath_; }
