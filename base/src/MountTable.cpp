@@ -59,7 +59,7 @@ std::optional<Mount> parseLine(std::string_view line) {
   Mount mount;
   const std::string_view id = fields[0];
   if (std::from_chars(id.data(), id.data() + id.size(), mount.id).ec != std::errc{}) return std::nullopt;
-  mount.mountPoint = decodeField(fields[4]);
+  mount.mountPoint = MountPoint(decodeField(fields[4]));
   mount.type = decodeField(fields[separator + 1]);
   mount.source = decodeField(fields[separator + 2]);
   mount.superOptions = decodeField(fields[separator + 3]);

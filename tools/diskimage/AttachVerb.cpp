@@ -44,11 +44,11 @@ void attach(Arguments arguments) {
     MountFolder::unmount(attached->mountPoint);
   }
   MountFolder folder = MountFolder::make(vaults, image.volumeName());
-  gocryptfs::mount(image.store(), folder.path(), name, passwords[0]);
+  gocryptfs::mount(image.store(), folder.mountPoint(), name, passwords[0]);
   folder.keep();
   const auto attached = findAttached(image.path());
   if (!attached) {
-    fuse::unmount(folder.path());
+    fuse::unmount(folder.mountPoint());
     throw ToolError("the image was mounted but does not show in the mount table");
   }
   printAttachment(*attached);

@@ -79,7 +79,7 @@ std::optional<AttachedImage> attachedImage(const tessarybase::Mount& mount) {
   }
   auto imagePath = percentDecode(std::string_view(mount.source).substr(kMarker.size()));
   if (!imagePath || !imagePath->starts_with('/')) return std::nullopt;
-  return AttachedImage{mount.id, std::move(*imagePath), mount.mountPoint};
+  return AttachedImage{mount.id, tessarybase::ImagePath(std::move(*imagePath)), mount.mountPoint};
 }
 
 template <class Predicate> std::optional<AttachedImage> findAttachedIf(Predicate predicate) {
@@ -91,12 +91,16 @@ template <class Predicate> std::optional<AttachedImage> findAttachedIf(Predicate
 
 }  // namespace
 
-std::string AttachedImage::device() const { return std::string("/dev/disk").append(std::to_string(mountId)); }
+tessarybase::DeviceEntry AttachedImage::device() const {
+  return tessarybase::DeviceEntry("/dev/disk" + std::to_string(mountId));
+}
 
-std::string AttachedImage::volumeDevice() const { return device().append("s1"); }
+tessarybase::DeviceEntry AttachedImage::volumeDevice() const {
+  return tessarybase::DeviceEntry(device().value() + "s1");
+}
 
-std::string mountName(const std::filesystem::path& canonicalImage) {
-  std::string name = std::string(kMarker) + percentEncode(canonicalImage.native());
+std::string mountName(const tessarybase::ImagePath& canonicalImage) {
+  std::string name = std::string(kMarker) + percentEncode(canonicalImage.value());
   if (name.size() > kMaximumMountNameBytes) throw ToolError("the image path is too long to attach");
   return name;
 }
@@ -109,8 +113,8 @@ std::vector<AttachedImage> attachedImages() {
   return images;
 }
 
-std::optional<AttachedImage> findAttached(const std::filesystem::path& canonicalImage) {
-  return findAttachedIf([&](const AttachedImage& image) { return image.imagePath == canonicalImage.native(); });
+std::optional<AttachedImage> findAttached(const tessarybase::ImagePath& canonicalImage) {
+  return findAttachedIf([&](const AttachedImage& image) { return image.imagePath == canonicalImage; });
 }
 
 std::optional<AttachedImage> findAttached(int mountId) {
@@ -121,11 +125,11 @@ tessarybase::PropertyList systemEntities(const AttachedImage& image) {
   using tessarybase::PropertyList;
   PropertyList entities = PropertyList::array();
   PropertyList disk = PropertyList::dictionary();
-  disk.set("dev-entry", PropertyList::string(image.device()));
+  disk.set("dev-entry", PropertyList::string(image.device().value()));
   entities.append(std::move(disk));
   PropertyList volume = PropertyList::dictionary();
-  volume.set("dev-entry", PropertyList::string(image.volumeDevice()));
-  volume.set("mount-point", PropertyList::string(image.mountPoint));
+  volume.set("dev-entry", PropertyList::string(image.volumeDevice().value()));
+  volume.set("mount-point", PropertyList::string(image.mountPoint.value()));
   entities.append(std::move(volume));
   return entities;
 }

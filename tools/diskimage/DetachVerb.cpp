@@ -13,7 +13,8 @@ namespace diskimage::verbs {
 namespace {
 
 // The mount id in "/dev/diskN" or "/dev/diskNs1", the two devices the listing names.
-int parseDevice(std::string_view device) {
+int parseDevice(const tessarybase::DeviceEntry& entry) {
+  const std::string_view device = entry.value();
   constexpr std::string_view kPrefix = "/dev/disk";
   int mountId = -1;
   if (device.starts_with(kPrefix)) {
@@ -31,12 +32,11 @@ int parseDevice(std::string_view device) {
 void detach(Arguments arguments) {
   static constexpr std::array kSyntax{value("DEVICE")};
   const auto values = matchArguments("detach", arguments, kSyntax);
-  const auto attached = findAttached(parseDevice(values[0]));
+  const auto attached = findAttached(parseDevice(tessarybase::DeviceEntry(std::string(values[0]))));
   if (!attached) throw ToolError({"no image is attached as '", values[0], "'"});
 
-  const std::filesystem::path mountPoint = attached->mountPoint;
-  const FolderLock lock(mountPoint.parent_path());
-  MountFolder::unmount(mountPoint);
+  const FolderLock lock(std::filesystem::path(attached->mountPoint.value()).parent_path());
+  MountFolder::unmount(attached->mountPoint);
 }
 
 }  // namespace diskimage::verbs

@@ -9,13 +9,13 @@
 
 namespace diskimage::fuse {
 
-bool isDisconnected(const std::filesystem::path& mountPoint) {
+bool isDisconnected(const tessarybase::MountPoint& mountPoint) {
   struct statfs status {};
-  return ::statfs(mountPoint.c_str(), &status) != 0 && errno == ENOTCONN;
+  return ::statfs(mountPoint.value().c_str(), &status) != 0 && errno == ENOTCONN;
 }
 
-void unmount(const std::filesystem::path& mountPoint) {
-  const int status = runHelper("fusermount3", {"-u", "--", mountPoint});
+void unmount(const tessarybase::MountPoint& mountPoint) {
+  const int status = runHelper("fusermount3", {"-u", "--", mountPoint.value()});
   if (status != 0) throw ToolError("cannot detach: the volume is in use or cannot be unmounted");
 }
 

@@ -73,11 +73,12 @@ void initialize(const std::filesystem::path& folder, const SecretBuffer& passwor
   run("cannot create the encrypted store", {"-init", "-q", "--", folder}, passwordLines({&password}));
 }
 
-void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
+void mount(const std::filesystem::path& store, const tessarybase::MountPoint& mountPoint, std::string_view name,
            const SecretBuffer& password) {
   // gocryptfs returns only once its daemon reports the mount live. -nosyslog keeps that daemon
   // from starting a logger process; its output goes to /dev/null (see runHelper).
-  run("cannot attach the image", {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint},
+  run("cannot attach the image",
+      {"-q", "-nosyslog", std::string("-fsname=").append(name), "--", store, mountPoint.value()},
       passwordLines({&password}), tessarybase::ChildCommand::Group::ownSession);
 }
 

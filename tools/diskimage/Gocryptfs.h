@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryBase/MountPoint.h"
 #include "TessaryBase/SecretBuffer.h"
 
 #include <filesystem>
@@ -31,7 +32,7 @@ void initialize(const std::filesystem::path& folder, const tessarybase::SecretBu
 
 // Mounts the store and returns once the mount is live. The daemon that serves it gets /dev/null
 // as its output and no descriptor of the tool. `name` shows as the mount's source.
-void mount(const std::filesystem::path& store, const std::filesystem::path& mountPoint, std::string_view name,
+void mount(const std::filesystem::path& store, const tessarybase::MountPoint& mountPoint, std::string_view name,
            const tessarybase::SecretBuffer& password);
 
 // Re-keys the store from the current password to the new one.

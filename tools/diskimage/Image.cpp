@@ -158,14 +158,14 @@ Image Image::create(const std::string& path, const std::string& volumeName, std:
   if (error) throw ToolError({"cannot use the folder of ", quotedPath(path), ": ", error.message()});
   Image image(parent / requested.filename(), volumeName);
 
-  makeFolder(image.path_);
-  RemoveUnlessKept cleanup(image.path_);
-  makeOwnerOnly(image.path_);
+  makeFolder(image.folder_);
+  RemoveUnlessKept cleanup(image.folder_);
+  makeOwnerOnly(image.folder_);
   makeFolder(image.store());
   makeOwnerOnly(image.store());
   gocryptfs::initialize(image.store(), password);
-  writeNewFile(image.path_ / kInfoFile, infoDictionary(volumeName, sizeGB).toXml());
-  tessarybase::syncFolder(image.path_, "cannot save " + quotedPath(image.path_));
+  writeNewFile(image.folder_ / kInfoFile, infoDictionary(volumeName, sizeGB).toXml());
+  tessarybase::syncFolder(image.folder_, "cannot save " + quotedPath(image.folder_));
   tessarybase::syncFolder(parent, "cannot save " + quotedPath(parent));
   cleanup.keep();
   return image;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TessaryBase/ImagePath.h"
 #include "TessaryBase/SecretBuffer.h"
 
 #include <cstdint>
@@ -28,17 +29,17 @@ public:
                       const tessarybase::SecretBuffer& password);
 
   // The canonical path: absolute, symbolic links resolved.
-  const std::filesystem::path& path() const noexcept { return path_; }
+  tessarybase::ImagePath path() const { return tessarybase::ImagePath(folder_.native()); }
   const std::string& volumeName() const noexcept { return volumeName_; }
-  std::filesystem::path store() const { return path_ / kStoreFolder; }
+  std::filesystem::path store() const { return folder_ / kStoreFolder; }
 
-private:
+ private:
   static constexpr const char* kStoreFolder = "data";
 
-  Image(std::filesystem::path path, std::string volumeName)
-      : path_(std::move(path)), volumeName_(std::move(volumeName)) {}
+  Image(std::filesystem::path folder, std::string volumeName)
+      : folder_(std::move(folder)), volumeName_(std::move(volumeName)) {}
 
-  std::filesystem::path path_;
+  std::filesystem::path folder_;
   std::string volumeName_;
 };
 

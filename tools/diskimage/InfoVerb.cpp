@@ -14,7 +14,7 @@ void info(Arguments arguments) {
   PropertyList images = PropertyList::array();
   for (const AttachedImage& image : attachedImages()) {
     PropertyList entry = PropertyList::dictionary();
-    entry.set("image-path", PropertyList::string(image.imagePath));
+    entry.set("image-path", PropertyList::string(image.imagePath.value()));
     entry.set("system-entities", systemEntities(image));
     images.append(std::move(entry));
   }

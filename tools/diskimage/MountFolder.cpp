@@ -101,15 +101,15 @@ MountFolder MountFolder::make(const std::filesystem::path& parent, std::string_v
       if (!isEmptyLeftover(candidate, parentStatus.st_dev)) continue;
     }
     MountFolder folder(std::move(candidate));
-    makePrivate(folder.path());
+    makePrivate(folder.path_);
     return folder;
   }
   throw ToolError({"no free folder name for the volume in ", quotedPath(parent)});
 }
 
-void MountFolder::unmount(const std::filesystem::path& mountPoint) {
+void MountFolder::unmount(const tessarybase::MountPoint& mountPoint) {
   fuse::unmount(mountPoint);
-  ::rmdir(mountPoint.c_str());
+  ::rmdir(mountPoint.value().c_str());
 }
 
 MountFolder::~MountFolder() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryBase/MountPoint.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,7 +28,7 @@ public:
   // Unmounts the volume at the folder, then removes the folder once it is empty, so that
   // nothing can be saved there unencrypted by mistake. Something saved in it beneath the mount
   // keeps it. Throws ToolError when the unmount fails; the caller holds a FolderLock on its parent.
-  static void unmount(const std::filesystem::path& mountPoint);
+  static void unmount(const tessarybase::MountPoint& mountPoint);
 
   ~MountFolder();
   MountFolder(MountFolder&& other) noexcept : path_(std::move(other.path_)), kept_(std::exchange(other.kept_, true)) {}
@@ -34,7 +36,8 @@ public:
   MountFolder(const MountFolder&) = delete;
   MountFolder& operator=(const MountFolder&) = delete;
 
-  const std::filesystem::path& path() const noexcept { return path_; }
+  // The folder, where the volume is to be mounted.
+  tessarybase::MountPoint mountPoint() const { return tessarybase::MountPoint(path_.native()); }
   void keep() noexcept { kept_ = true; }
 
 private:

@@ -16,8 +16,9 @@ bool contains(std::string_view mountPoint, std::string_view path) {
 std::optional<MountEntry> mountHolding(std::string_view mountInfo, std::string_view path) {
   std::optional<MountEntry> best;
   for (tessarybase::Mount& mount : tessarybase::parseMountTable(mountInfo)) {
-    if (contains(mount.mountPoint, path) && (!best || mount.mountPoint.size() >= best->mountPoint.size())) {
-      best = MountEntry{std::move(mount.mountPoint), std::move(mount.type), std::move(mount.source)};
+    const std::string& mountPoint = mount.mountPoint.value();
+    if (contains(mountPoint, path) && (!best || mountPoint.size() >= best->mountPoint.size())) {
+      best = MountEntry{mountPoint, std::move(mount.type), std::move(mount.source)};
     }
   }
   return best;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TessaryBase/MountPoint.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +11,7 @@ namespace tessarybase {
 // One line of /proc/self/mountinfo, its escapes decoded.
 struct Mount {
   int id = 0;
-  std::string mountPoint;
+  MountPoint mountPoint;
   std::string type;
   std::string source;
   std::string superOptions;  // the filesystem's own options, comma-separated
