@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LockCore/Attachment.h"
-
 #include "TessaryBase/ImagePath.h"
 
 #include <cstdint>
