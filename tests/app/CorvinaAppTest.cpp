@@ -1,6 +1,6 @@
 #include "ModelOnFakes.h"
 
-#include "CorvinaApp.h"
+#include "app/CorvinaApp.h"
 
 #include "views/ContentView.h"
 

@@ -1,6 +1,6 @@
 #include "ModelOnFakes.h"
 
-#include "TrayMenu.h"
+#include "app/TrayMenu.h"
 
 #include "views/Texts.h"
 

@@ -1,8 +1,8 @@
 // The model enforcing restriction through the real workspace, on a desktop of its own: real
 // xterm windows, real timers.
-#include "LinuxWorkspace.h"
-#include "QtTimerSource.h"
-#include "X11Connection.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/QtTimerSource.h"
+#include "platform/linux/X11Connection.h"
 #include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
 #include "fixtures/TemporaryFolder.h"
