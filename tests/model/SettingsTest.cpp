@@ -281,8 +281,8 @@ TEST_F(SettingsTest, AnUnknownLanguageFollowsTheSystem) {
 
 TEST_F(SettingsTest, TheAppPasswordFileLivesBesideTheSettings) {
   AppModel& model = start();
-  const auto message =
-      fakes::finish(model.setAppPassword(QString(), QStringLiteral("1357"), lockcore::PasswordKind::digits));
+  const auto message = fakes::finish(
+      model.appPassword().setAppPassword(QString(), QStringLiteral("1357"), lockcore::PasswordKind::digits));
   EXPECT_FALSE(message);
   EXPECT_TRUE(fs::is_regular_file(appPasswordPath()));
 }

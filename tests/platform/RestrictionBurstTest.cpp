@@ -89,7 +89,7 @@ TEST_F(RestrictionOnDesktopTest, NoneOfManyQuickLaunchesStaysOpen) {
     fakes::spinUntil([] { return false; }, 10ms);
   }
   EXPECT_TRUE(fakes::spinUntil([this] { return allClosed(); }, kPatience));
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
 }
 
 TEST_F(RestrictionOnDesktopTest, AddingARunningApplicationAsksItToQuit) {
@@ -97,11 +97,12 @@ TEST_F(RestrictionOnDesktopTest, AddingARunningApplicationAsksItToQuit) {
       .set("", "2468", lockcore::PasswordKind::digits);
   AppModel& model = startModel(false, false);
   const QProcess& xterm = startXterm();
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.credentialStatusLoaded(); }));
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().credentialStatusLoaded(); }));
 
-  fakes::Running adding(model.addApp(xterm_));
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.authenticationRequest().has_value(); }));
-  EXPECT_EQ(fakes::finish(model.submitAuthentication(model.authenticationRequest()->id, QStringLiteral("2468"))),
+  fakes::Running adding(model.restriction().addApp(xterm_));
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().authenticationRequest().has_value(); }));
+  EXPECT_EQ(fakes::finish(model.appPassword().submitAuthentication(model.appPassword().authenticationRequest()->id,
+                                                                   QStringLiteral("2468"))),
             std::nullopt);
   adding.result();
   EXPECT_TRUE(fakes::spinUntil([&] { return xterm.state() == QProcess::NotRunning; }, kPatience));

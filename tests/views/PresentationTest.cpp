@@ -160,8 +160,8 @@ TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
   const RestrictedApp app = restrictable("Editor");
 
   std::optional<bool> consentOpenWhenAsked;
-  QObject::connect(model_.get(), &AppModel::authenticationRequestChanged, [&] {
-    if (model_->authenticationRequest() && !consentOpenWhenAsked) {
+  QObject::connect(&model_->appPassword(), &AppPassword::authenticationRequestChanged, [&] {
+    if (model_->appPassword().authenticationRequest() && !consentOpenWhenAsked) {
       consentOpenWhenAsked = view.consentSheet() != nullptr && view.consentSheet()->isVisible();
     }
   });
@@ -200,7 +200,7 @@ TEST_F(PresentationTest, CancellingTheConsentSheetAddsNothing) {
   EXPECT_EQ(view.consentSheet(), nullptr);
   EXPECT_FALSE(view.appCandidate());
   EXPECT_FALSE(view.pendingApp());
-  EXPECT_FALSE(model_->authenticationRequest());
+  EXPECT_FALSE(model_->appPassword().authenticationRequest());
   EXPECT_TRUE(model_->preferences().apps.empty());
 }
 

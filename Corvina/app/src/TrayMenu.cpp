@@ -39,7 +39,7 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent)
     if (reason == QSystemTrayIcon::Trigger) emit showRequested();
   });
   connect(&model_, &AppModel::alertChanged, this, &TrayMenu::render);
-  connect(&model_, &AppModel::appFailuresChanged, this, &TrayMenu::render);
+  connect(&model_.restriction(), &AppRestriction::appFailuresChanged, this, &TrayMenu::render);
   connect(&model_, &AppModel::busyChanged, this, &TrayMenu::render);
   connect(&model_, &AppModel::languageChanged, this, &TrayMenu::retranslate);
   retranslate();
@@ -58,7 +58,7 @@ void TrayMenu::render() {
   const std::optional<TextKey> alert = model_.alert();
   alert_->setVisible(alert.has_value());
   if (alert) alert_->setText(textOf(model_, *alert));
-  refused_->setVisible(!model_.appFailures().isEmpty());
+  refused_->setVisible(!model_.restriction().appFailures().isEmpty());
   lockAll_->setEnabled(!model_.busy());
 }
 

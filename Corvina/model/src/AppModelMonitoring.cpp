@@ -1,12 +1,11 @@
 #include "model/AppModel.h"
 
 #include "model/LifetimeBound.h"
+
 #include "logging/FailureLog.h"
 #include "logging/Logging.h"
 
 #include <QPointer>
-
-#include <algorithm>
 
 namespace corvina {
 
@@ -18,11 +17,11 @@ constexpr std::chrono::milliseconds kTickInterval = 3000ms;
 
 void AppModel::installMonitoring() {
   monitoring_ = true;
-  connect(platform_.workspace.get(), &Workspace::applicationLaunched, this, &AppModel::enforce);
-  connect(platform_.workspace.get(), &Workspace::applicationActivated, this, &AppModel::enforce);
+  connect(platform_.workspace.get(), &Workspace::applicationLaunched, restriction_.get(), &AppRestriction::enforce);
+  connect(platform_.workspace.get(), &Workspace::applicationActivated, restriction_.get(), &AppRestriction::enforce);
   connect(platform_.sleepWatcher.get(), &SleepWatcher::willSleep, this, [this] { handleWillSleep(); });
   connect(platform_.sleepWatcher.get(), &SleepWatcher::didWake, this, [this] { handleDidWake(); });
-  if (preferences_.lockOnSleep) platform_.sleepWatcher->holdSleep();
+  if (preferences().lockOnSleep) platform_.sleepWatcher->holdSleep();
   platform_.timers->startRepeating(kTickInterval, [model = QPointer<AppModel>(this)] {
     if (model) model->tick();
   });
@@ -30,32 +29,14 @@ void AppModel::installMonitoring() {
 }
 
 QCoro::Task<> AppModel::sweep() {
-  co_await updateRestrictedEntries();  // so the applications already running are known
+  co_await restriction_->updateRestrictedEntries();  // so the applications already running are known
   co_await refresh();
-  for (const RunningApplication& application : platform_.workspace->runningApplications()) {
-    enforce(application);
-  }
+  restriction_->enforceAll();
 }
 
 QCoro::Task<> AppModel::tick() {
-  if (!busy_) co_await refresh();
-
-  const QList<RunningApplication> applications = platform_.workspace->runningApplications();
-  std::set<ProcessKey> running;
-  for (const RunningApplication& application : applications) running.insert(processKey(application));
-  // A process that is gone is forgotten, so one that reuses its pid is asked again.
-  std::erase_if(attemptedPIDs_, [&](const ProcessKey& key) { return !running.contains(key); });
-
-  QSet<QString> failures;
-  for (const QString& identifier : std::as_const(appFailures_)) {
-    const bool stillRunning = std::ranges::any_of(applications, [&](const RunningApplication& application) {
-      return application.bundleIdentifier == identifier && !platform_.workspace->isTerminated(application);
-    });
-    if (stillRunning) failures.insert(identifier);
-  }
-  setAppFailures(std::move(failures));
-
-  for (const RunningApplication& application : applications) enforce(application);
+  if (!busy()) co_await refresh();
+  restriction_->review();
 
   std::optional<double> idleSeconds;
   try {
@@ -64,21 +45,21 @@ QCoro::Task<> AppModel::tick() {
     logFailure(tessaryPlatform, QStringLiteral("reading the idle time"), std::current_exception());
     idleSeconds.reset();  // no idle source: never idle
   }
-  const std::int64_t threshold = std::int64_t{preferences_.idleMinutes} * 60;
+  const std::int64_t threshold = std::int64_t{preferences().idleMinutes} * 60;
   if (threshold < 1 || !idleSeconds || *idleSeconds < static_cast<double>(threshold)) {
     idleHandled_ = false;
     co_return;
   }
   // Once per stretch of inactivity; while busy, the next tick tries again.
-  if (idleHandled_ || busy_) co_return;
+  if (idleHandled_ || busy()) co_return;
   idleHandled_ = true;
   co_await lockAll();
 }
 
 QCoro::Task<> AppModel::handleWillSleep() {
-  if (!preferences_.lockOnSleep) co_return;
+  if (!preferences().lockOnSleep) co_return;
   const std::uint64_t wakeCount = wakeCount_;
-  setSessions({});
+  restriction_->endSessions();
   co_await lockAll();
   // Lets the pending sleep go on. After a wake meanwhile, the hold belongs to the next sleep.
   if (wakeCount_ == wakeCount) platform_.sleepWatcher->releaseSleep();
@@ -86,7 +67,7 @@ QCoro::Task<> AppModel::handleWillSleep() {
 
 QCoro::Task<> AppModel::handleDidWake() {
   ++wakeCount_;
-  if (preferences_.lockOnSleep) {
+  if (preferences().lockOnSleep) {
     platform_.sleepWatcher->holdSleep();
     co_await lockAll();
   } else {

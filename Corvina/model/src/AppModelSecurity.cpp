@@ -1,6 +1,7 @@
 #include "model/AppModel.h"
 
 #include "model/LifetimeBound.h"
+
 #include "logging/FailureLog.h"
 #include "logging/Logging.h"
 
@@ -21,8 +22,8 @@ bool isVerdict(TextKey key) noexcept {
 }  // namespace
 
 QCoro::Task<> AppModel::inspectSecurity() {
-  if (checkingSecurity_) co_return;
-  setCheckingSecurity(true);
+  if (checkingSecurity()) co_return;
+  checkingSecurity_.set(true);
   // One after another, each verdict shown as soon as it is known.
   for (const TextKey item : kSecurityItems) {
     TextKey verdict = TextKey::unavailable;
@@ -34,9 +35,10 @@ QCoro::Task<> AppModel::inspectSecurity() {
       logFailure(tessaryPlatform, what, std::current_exception());
       verdict = TextKey::unavailable;
     }
-    setSecurityVerdict(item, isVerdict(verdict) ? verdict : TextKey::unavailable);
+    const TextKey shown = isVerdict(verdict) ? verdict : TextKey::unavailable;
+    security_.update([&](std::map<TextKey, TextKey>& verdicts) { verdicts[item] = shown; });
   }
-  setCheckingSecurity(false);
+  checkingSecurity_.set(false);
 }
 
 bool AppModel::canOpenSecuritySettings() const {

@@ -2,6 +2,7 @@
 
 #include "model/LifetimeBound.h"
 #include "model/Secret.h"
+
 #include "logging/FailureLog.h"
 #include "logging/Logging.h"
 
@@ -18,7 +19,6 @@ namespace corvina {
 using lockcore::ImageInfo;
 using lockcore::TextKey;
 using lockcore::Vault;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -31,6 +31,11 @@ std::string imageName(std::string path) {
 bool exists(const std::string& path) noexcept {
   std::error_code error;
   return std::filesystem::exists(path, error);
+}
+
+// Takes the vault off the list.
+void forget(Preferences& preferences, const Vault& vault) {
+  std::erase_if(preferences.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
 }
 
 // A refusal to delete from a folder other users can change says so; anything else is a failure.
@@ -61,71 +66,73 @@ QCoro::Task<> AppModel::refresh() {
     attachments.reset();  // unknown until a query succeeds again
   }
   // A refresh started later has the say, whichever finishes first.
-  if (refreshGeneration_ == token) setAttachments(std::move(attachments));
+  if (refreshGeneration_ == token) attachments_.set(std::move(attachments));
 }
 
 VaultState AppModel::state(const Vault& vault) const {
-  if (!attachments_) return VaultState::unknown;
-  if (!ImageInfo::matching(vault.path, *attachments_).empty()) return VaultState::unlocked;
+  if (!attachments()) return VaultState::unknown;
+  if (!ImageInfo::matching(vault.path, *attachments()).empty()) return VaultState::unlocked;
   return exists(vault.path) ? VaultState::locked : VaultState::missing;
 }
 
+bool AppModel::isRegistered(const QString& imagePath) const {
+  const std::string canonical = ImageInfo::canonical(imagePath.toStdString());
+  return std::ranges::any_of(preferences().vaults,
+                             [&](const Vault& vault) { return ImageInfo::canonical(vault.path) == canonical; });
+}
+
+bool AppModel::canAddVaults() const noexcept { return !busy() && storageAvailable(); }
+
 QCoro::Task<> AppModel::importVault(QString imagePath) {
-  if (busy_ || !storageAvailable_) co_return;
+  if (!canAddVaults()) co_return;
   const std::string path = imagePath.toStdString();
-  const std::string canonical = ImageInfo::canonical(path);
-  const bool duplicate = std::ranges::any_of(
-      preferences_.vaults, [&](const Vault& vault) { return ImageInfo::canonical(vault.path) == canonical; });
-  if (duplicate) {
+  if (isRegistered(imagePath)) {
     setAlert(TextKey::duplicate);
     co_return;
   }
 
-  setBusy(true);
+  busy_.set(true);
   const auto check = [service = service_, path] { service.checkEncryption(path); };
   const bool encrypted = co_await succeedsOnWorker(this, tessaryVault, "checking the image", path, check);
   if (!encrypted) {
     setAlert(TextKey::importedError);
-    setBusy(false);
+    busy_.set(false);
     co_return;
   }
-  Preferences changed = preferences_;
-  changed.vaults.push_back(Vault::make(imageName(path), path, std::nullopt));
-  setPreferences(std::move(changed));
-  save();
+  settings_->updatePreferences([&](Preferences& preferences) {
+    preferences.vaults.push_back(Vault::make(imageName(path), path, std::nullopt));
+  });
   co_await refresh();
-  setBusy(false);
+  busy_.set(false);
 }
 
 QCoro::Task<bool> AppModel::createVault(QString containerPath, QString name, int capacityGB, QString password,
                                         lockcore::PasswordKind kind) {
-  if (busy_ || !storageAvailable_) co_return false;
+  if (!canAddVaults()) co_return false;
   const Secret secret = utf8Secret(password);
   password.clear();
   const std::string path = containerPath.toStdString();
   const std::string volumeName = name.trimmed().toStdString();
 
-  setBusy(true);
+  busy_.set(true);
   const auto create = [service = service_, path, volumeName, capacityGB, secret, kind] {
     service.create(path, volumeName, capacityGB, secretView(secret), kind);
   };
   const bool created = co_await succeedsOnWorker(this, tessaryVault, "creating", path, create);
   if (created) {
-    Preferences changed = preferences_;
-    changed.vaults.push_back(Vault::make(volumeName, path, kind));
-    setPreferences(std::move(changed));
-    save();
+    settings_->updatePreferences(
+        [&](Preferences& preferences) { preferences.vaults.push_back(Vault::make(volumeName, path, kind)); });
   } else {
     setAlert(TextKey::operationFailed);
   }
   co_await refresh();
-  setBusy(false);
+  busy_.set(false);
   co_return created;
 }
 
 QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
-  if (busy_) co_return false;
-  setBusy(true);
+  if (busy()) co_return false;
+  busy_.set(true);
   const Secret secret = utf8Secret(password);
   password.clear();
   const auto attach = [service = service_, path = vault.path, secret] {
@@ -134,33 +141,30 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
   const bool unlocked = co_await succeedsOnWorker(this, tessaryVault, "unlocking", vault.path, attach);
   if (!unlocked) setAlert(TextKey::operationFailed);
   co_await refresh();
-  setBusy(false);
+  busy_.set(false);
   co_return unlocked;
 }
 
 QCoro::Task<bool> AppModel::lock(Vault vault) {
-  if (busy_) co_return false;
-  setBusy(true);
+  if (busy()) co_return false;
+  busy_.set(true);
   const auto detach = [service = service_, path = vault.path] { service.lock(path); };
   const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
   if (!locked) setAlert(TextKey::lockFailed);
   co_await refresh();
-  setBusy(false);
+  busy_.set(false);
   co_return locked;
 }
 
 QCoro::Task<> AppModel::remove(Vault vault) {
   const bool locked = co_await lock(vault);
   if (!locked) co_return;
-  Preferences changed = preferences_;
-  std::erase_if(changed.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
-  setPreferences(std::move(changed));
-  save();
+  settings_->updatePreferences([&](Preferences& preferences) { forget(preferences, vault); });
 }
 
 QCoro::Task<> AppModel::deleteVault(Vault vault) {
-  if (busy_) co_return;
-  setBusy(true);
+  if (busy()) co_return;
+  busy_.set(true);
   // Only ever what the tool recognises as an encrypted image, whatever the record says.
   const auto eraseImage = [service = service_, path = vault.path] { lockcore::ImageDeleter(service).erase(path); };
   std::optional<TextKey> failure;
@@ -172,21 +176,18 @@ QCoro::Task<> AppModel::deleteVault(Vault vault) {
     failure = deletionFailure(std::current_exception());
   }
   if (!failure) {
-    Preferences changed = preferences_;
-    std::erase_if(changed.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
-    setPreferences(std::move(changed));
-    save();
+    settings_->updatePreferences([&](Preferences& preferences) { forget(preferences, vault); });
   } else {
     setAlert(*failure);
   }
   co_await refresh();
-  setBusy(false);
+  busy_.set(false);
 }
 
 QCoro::Task<> AppModel::open(Vault vault) {
   co_await refresh();
-  if (attachments_) {
-    const auto matches = ImageInfo::matching(vault.path, *attachments_);
+  if (attachments()) {
+    const auto matches = ImageInfo::matching(vault.path, *attachments());
     if (!matches.empty() && !matches.front().mountPoints.empty()) {
       platform_.fileViewer->openFolder(QString::fromStdString(matches.front().mountPoints.front()));
       co_return;
@@ -202,8 +203,8 @@ void AppModel::reveal(const Vault& vault) {
 QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, QString current,
                                                                   QString newPassword,
                                                                   lockcore::PasswordKind kind) {
-  if (busy_) co_return TextKey::busy;
-  setBusy(true);
+  if (busy()) co_return TextKey::busy;
+  busy_.set(true);
   const Secret currentSecret = utf8Secret(current);
   const Secret newSecret = utf8Secret(newPassword);
   current.clear();
@@ -215,38 +216,31 @@ QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, Q
       co_await succeedsOnWorker(this, tessaryVault, "changing the password of", vault.path, rekey);
   if (!changed) {
     co_await refresh();
-    setBusy(false);
+    busy_.set(false);
     co_return TextKey::passwordChangeFailed;
   }
-  Preferences updated = preferences_;
-  const auto found = std::ranges::find(updated.vaults, vault.id, &Vault::id);
-  if (found != updated.vaults.end()) {
-    found->passwordKind = kind;
-    setPreferences(std::move(updated));
-    save();
+  // Saved only while the vault is still registered.
+  if (std::ranges::find(preferences().vaults, vault.id, &Vault::id) != preferences().vaults.end()) {
+    settings_->updatePreferences([&](Preferences& preferences) {
+      std::ranges::find(preferences.vaults, vault.id, &Vault::id)->passwordKind = kind;
+    });
   }
   co_await refresh();
-  setBusy(false);
+  busy_.set(false);
   co_return std::nullopt;
 }
 
 QCoro::Task<bool> AppModel::lockAll() {
-  setSessions({});
-  QList<RunningApplication> restricted;
-  for (const RunningApplication& application : platform_.workspace->runningApplications()) {
-    if (application.bundleIdentifier && isRestricted(*application.bundleIdentifier)) {
-      restricted.append(application);
-    }
-  }
-  enforceAgain(restricted);
-  if (busy_) {
+  restriction_->endSessions();
+  const QList<RunningApplication> restricted = restriction_->askAgain();
+  if (busy()) {
     setAlert(TextKey::busy);
     co_return false;
   }
 
-  setBusy(true);
+  busy_.set(true);
   bool allLocked = true;
-  const std::vector<Vault> vaults = preferences_.vaults;
+  const std::vector<Vault> vaults = preferences().vaults;
   for (const Vault& vault : vaults) {
     const auto detach = [service = service_, path = vault.path] { service.lock(path); };
     const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
@@ -259,26 +253,14 @@ QCoro::Task<bool> AppModel::lockAll() {
 
   bool result = allLocked;
   if (!restricted.isEmpty()) {
-    co_await pause(1600ms);
-    const bool refused = std::ranges::any_of(restricted, [this](const RunningApplication& application) {
-      return !platform_.workspace->isTerminated(application);
-    });
+    const bool refused = co_await restriction_->refusedToQuit(restricted);
     if (refused) {
       setAlert(TextKey::appRefused);
       result = false;
     }
   }
-  setBusy(false);
+  busy_.set(false);
   co_return result;
-}
-
-QCoro::Task<> AppModel::pause(std::chrono::milliseconds interval) {
-  try {
-    co_await bound(this, platform_.timers->sleep(interval));
-  } catch (...) {
-    // A cancelled wait is over as well.
-    qCDebug(tessaryLifecycle).noquote() << "a wait was cut short:" << failureText(std::current_exception());
-  }
 }
 
 }  // namespace corvina

@@ -47,7 +47,7 @@ AppAuthenticationForm::AppAuthenticationForm(AppModel& model, AuthenticationRequ
 
 AppAuthenticationForm::~AppAuthenticationForm() {
   // A sheet torn down with its window never closed: its request must still be answered.
-  if (!hasClosed()) model().finishAuthentication(request_.id, false);
+  if (!hasClosed()) model().appPassword().finishAuthentication(request_.id, false);
 }
 
 void AppAuthenticationForm::retranslate() {
@@ -72,7 +72,7 @@ void AppAuthenticationForm::confirm() {
   showError(std::nullopt);
   const auto password = std::make_shared<const PasswordText>(password_->text());
   password_->clear();
-  QCoro::connect(model().submitAuthentication(request_.id, password->text()), this,
+  QCoro::connect(model().appPassword().submitAuthentication(request_.id, password->text()), this,
                  [this, password](std::optional<TextKey> error) {
                    showError(error);
                    setWorking(false);
@@ -80,7 +80,7 @@ void AppAuthenticationForm::confirm() {
                  });
 }
 
-void AppAuthenticationForm::closing() { model().finishAuthentication(request_.id, false); }
+void AppAuthenticationForm::closing() { model().appPassword().finishAuthentication(request_.id, false); }
 
 void AppAuthenticationForm::showError(std::optional<TextKey> error) {
   errorKey_ = error;

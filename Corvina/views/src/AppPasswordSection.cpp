@@ -39,15 +39,15 @@ AppPasswordSection::AppPasswordSection(AppModel& model, ContentView& view, QWidg
   body()->addLayout(row);
 
   connect(button_, &QPushButton::clicked, &view, [&view] { view.editPassword(PasswordTarget::application()); });
-  connect(&model_, &AppModel::credentialStatusLoadedChanged, this, &AppPasswordSection::render);
-  connect(&model_, &AppModel::appPasswordKindChanged, this, &AppPasswordSection::render);
+  connect(&model_.appPassword(), &AppPassword::credentialStatusLoadedChanged, this, &AppPasswordSection::render);
+  connect(&model_.appPassword(), &AppPassword::appPasswordKindChanged, this, &AppPasswordSection::render);
   connect(&model_, &AppModel::languageChanged, this, &AppPasswordSection::render);
   render();
 }
 
 void AppPasswordSection::render() {
-  const bool loaded = model_.credentialStatusLoaded();
-  const std::optional<lockcore::PasswordKind> kind = model_.appPasswordKind();
+  const bool loaded = model_.appPassword().credentialStatusLoaded();
+  const std::optional<lockcore::PasswordKind> kind = model_.appPassword().appPasswordKind();
   TextKey status = TextKey::unavailable;
   if (loaded) status = kind ? TextKey::passwordConfigured : TextKey::passwordNotConfigured;
   status_->setText(textOf(model_, status));

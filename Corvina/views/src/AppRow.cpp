@@ -36,7 +36,7 @@ AppRow::AppRow(AppModel& model, RestrictedApp app, QWidget* parent)
   menu_->setObjectName(QStringLiteral("appMenuButton"));
   remove_->setObjectName(QStringLiteral("removeAppAction"));
 
-  const std::optional<ApplicationEntry> entry = model_.applicationEntry(app_.path);
+  const std::optional<ApplicationEntry> entry = model_.restriction().applicationEntry(app_.path);
   name_->setText(app_.name);
   for (QPushButton* button : {authorize_, endSession_}) {
     button->setAutoDefault(false);
@@ -64,18 +64,20 @@ AppRow::AppRow(AppModel& model, RestrictedApp app, QWidget* parent)
   layout->addWidget(endSession_);
   layout->addWidget(menu_);
 
-  connect(authorize_, &QPushButton::clicked, this, [this] { model_.authorizeLaunch(app_); });
-  connect(endSession_, &QPushButton::clicked, this, [this] { model_.endSession(app_); });
+  connect(authorize_, &QPushButton::clicked, this, [this] { model_.restriction().authorizeLaunch(app_); });
+  connect(endSession_, &QPushButton::clicked, this, [this] { model_.restriction().endSession(app_); });
   // No confirmation: removing asks for the app password.
-  connect(remove_, &QAction::triggered, this, [this] { model_.removeApp(app_); });
-  connect(&model_, &AppModel::sessionsChanged, this, &AppRow::render);
-  connect(&model_, &AppModel::appFailuresChanged, this, &AppRow::render);
+  connect(remove_, &QAction::triggered, this, [this] { model_.restriction().removeApp(app_); });
+  connect(&model_.restriction(), &AppRestriction::sessionsChanged, this, &AppRow::render);
+  connect(&model_.restriction(), &AppRestriction::appFailuresChanged, this, &AppRow::render);
   connect(&model_, &AppModel::languageChanged, this, &AppRow::retranslate);
   retranslate();
   render();
 }
 
-TextKey AppRow::status() const { return status(app_.id, model_.sessions(), model_.appFailures()); }
+TextKey AppRow::status() const {
+  return status(app_.id, model_.restriction().sessions(), model_.restriction().appFailures());
+}
 
 TextKey AppRow::status(const QString& identifier, const QSet<QString>& sessions, const QSet<QString>& failures) {
   if (failures.contains(identifier)) return TextKey::appRefused;
@@ -101,7 +103,7 @@ void AppRow::render() {
   case TextKey::sessionActive: status_->setTone(Tone::accent); break;
   default: status_->setTone(Tone::secondary); break;
   }
-  const bool inSession = model_.sessions().contains(app_.id);
+  const bool inSession = model_.restriction().sessions().contains(app_.id);
   authorize_->setVisible(!inSession);
   endSession_->setVisible(inSession);
 }

@@ -88,7 +88,7 @@ ApplicationChooser::ApplicationChooser(AppModel& model, QWidget* parent)
 }
 
 QCoro::Task<> ApplicationChooser::fill() {
-  const QList<ApplicationEntry> installed = co_await bound(this, model().installedApplications());
+  const QList<ApplicationEntry> installed = co_await bound(this, model().restriction().installedApplications());
   for (const ApplicationEntry& entry : installed) {
     auto* item = new QListWidgetItem(ApplicationIcon::icon(entry.iconName), entry.name, list_);
     item->setData(kPathRole, entry.path);

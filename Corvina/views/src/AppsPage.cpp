@@ -111,7 +111,9 @@ void AppsPage::pickApp() {
 
 void AppsPage::chosen(const QString& desktopFilePath) {
   // A refused application leaves the model's alert and opens no consent sheet.
-  if (const std::optional<RestrictedApp> candidate = model_.candidate(desktopFilePath)) view_.offerApp(*candidate);
+  if (const std::optional<RestrictedApp> candidate = model_.restriction().candidate(desktopFilePath)) {
+    view_.offerApp(*candidate);
+  }
 }
 
 }  // namespace corvina

@@ -53,12 +53,12 @@ ContentView::ContentView(AppModel& model, SheetFactory sheets, QWidget* parent)
 
   connect(&model_, &AppModel::storageAvailableChanged, this, &ContentView::renderNotices);
   connect(&model_, &AppModel::attachmentsChanged, this, &ContentView::renderNotices);
-  connect(&model_, &AppModel::appFailuresChanged, this, &ContentView::renderNotices);
+  connect(&model_.restriction(), &AppRestriction::appFailuresChanged, this, &ContentView::renderNotices);
   connect(&model_, &AppModel::preferencesChanged, this, &ContentView::renderSearch);
-  connect(&model_, &AppModel::credentialStatusLoadedChanged, this, &ContentView::renderCover);
-  connect(&model_, &AppModel::isAppUnlockedChanged, this, &ContentView::renderCover);
+  connect(&model_.appPassword(), &AppPassword::credentialStatusLoadedChanged, this, &ContentView::renderCover);
+  connect(&model_.appPassword(), &AppPassword::isAppUnlockedChanged, this, &ContentView::renderCover);
   connect(&model_, &AppModel::alertChanged, this, &ContentView::renderAlert);
-  connect(&model_, &AppModel::authenticationRequestChanged, this, &ContentView::renderAuthentication);
+  connect(&model_.appPassword(), &AppPassword::authenticationRequestChanged, this, &ContentView::renderAuthentication);
   connect(&model_, &AppModel::languageChanged, this, &ContentView::retranslatePresentations);
 
   select(Page::overview);
@@ -70,6 +70,8 @@ ContentView::~ContentView() {
   // Sheets still open answer the model as they go with this view's children; the view no
   // longer listens by then.
   model_.disconnect(this);
+  model_.restriction().disconnect(this);
+  model_.appPassword().disconnect(this);
 }
 
 QWidget* ContentView::buildShell() {
@@ -207,15 +209,17 @@ void ContentView::renderSearch() {
 void ContentView::renderNotices() {
   metadataNotice_->setVisible(!model_.storageAvailable());
   stateNotice_->setVisible(!model_.attachments().has_value());
-  refusedNotice_->setVisible(!model_.appFailures().isEmpty());
+  refusedNotice_->setVisible(!model_.restriction().appFailures().isEmpty());
 }
 
-bool ContentView::isCovered() const { return model_.credentialStatusLoaded() && !model_.isAppUnlocked(); }
+bool ContentView::isCovered() const {
+  return model_.appPassword().credentialStatusLoaded() && !model_.appPassword().isAppUnlocked();
+}
 
 void ContentView::renderCover() { stack_->setCurrentWidget(isCovered() ? static_cast<QWidget*>(lockScreen_) : shell_); }
 
 void ContentView::offerUnlock() {
-  if (isCovered() && !model_.authenticationRequest()) model_.unlockAtLaunch();
+  if (isCovered() && !model_.appPassword().authenticationRequest()) model_.appPassword().unlockAtLaunch();
 }
 
 QWidget* ContentView::page(Page page) const { return pages_[static_cast<std::size_t>(page)]; }
@@ -235,7 +239,7 @@ void ContentView::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   emit firstShown();
-  model_.unlockAtLaunch();
+  model_.appPassword().unlockAtLaunch();
 }
 
 // --- Sheets ----------------------------------------------------------------------------------
@@ -298,20 +302,23 @@ void ContentView::offerApp(const RestrictedApp& candidate) {
     appCandidate_.reset();
     consentSheet_ = nullptr;
     // Only now, with the sheet gone: adding may ask for the app password in a sheet of its own.
-    if (const std::optional<RestrictedApp> app = std::exchange(pendingApp_, std::nullopt)) model_.addApp(*app);
+    if (const std::optional<RestrictedApp> app = std::exchange(pendingApp_, std::nullopt)) {
+      model_.restriction().addApp(*app);
+    }
   });
 }
 
 void ContentView::renderAuthentication() {
-  const std::optional<AuthenticationRequest>& request = model_.authenticationRequest();
+  const std::optional<AuthenticationRequest>& request = model_.appPassword().authenticationRequest();
   if (authenticationSheet_ && (!request || authenticationSheet_->request() != *request)) {
     // The model ended or replaced the request the sheet was answering.
     AppAuthenticationForm* sheet = authenticationSheet_;
     authenticationSheet_ = nullptr;
     sheet->dismiss();
   }
-  if (model_.authenticationRequest() && !authenticationSheet_) {
-    auto* sheet = new AppAuthenticationForm(model_, *model_.authenticationRequest(), presentationParent());
+  if (model_.appPassword().authenticationRequest() && !authenticationSheet_) {
+    auto* sheet =
+        new AppAuthenticationForm(model_, *model_.appPassword().authenticationRequest(), presentationParent());
     authenticationSheet_ = sheet;
     present(sheet, [this, sheet] {
       if (authenticationSheet_ == sheet) authenticationSheet_ = nullptr;

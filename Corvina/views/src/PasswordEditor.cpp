@@ -55,7 +55,7 @@ PasswordEditor::PasswordEditor(AppModel& model, PasswordTarget target, QWidget* 
 
   // The kind the password has now, as far as it is known.
   const std::optional<lockcore::PasswordKind> kind =
-      target_.vault() ? target_.vault()->passwordKind : model.appPasswordKind();
+      target_.vault() ? target_.vault()->passwordKind : model.appPassword().appPasswordKind();
   password_->setKind(kind.value_or(lockcore::PasswordKind::alphanumeric));
 
   connect(current_, &QLineEdit::textChanged, this, &PasswordEditor::refreshConfirm);
@@ -63,7 +63,7 @@ PasswordEditor::PasswordEditor(AppModel& model, PasswordTarget target, QWidget* 
     refreshConfirm();
     fitToContent();
   });
-  connect(&model, &AppModel::appPasswordKindChanged, this, [this] {
+  connect(&model.appPassword(), &AppPassword::appPasswordKindChanged, this, [this] {
     renderSetting();
     refreshConfirm();
   });
@@ -76,7 +76,9 @@ PasswordEditor::PasswordEditor(AppModel& model, PasswordTarget target, QWidget* 
   }
 }
 
-bool PasswordEditor::isFirstSetting() const { return target_.isApplication() && !model().appPasswordKind(); }
+bool PasswordEditor::isFirstSetting() const {
+  return target_.isApplication() && !model().appPassword().appPasswordKind();
+}
 
 void PasswordEditor::renderSetting() {
   current_->setVisible(!isFirstSetting());
@@ -112,7 +114,7 @@ void PasswordEditor::confirm() {
   const lockcore::PasswordKind kind = password_->kind();
   QCoro::Task<std::optional<TextKey>> change =
       target_.vault() ? model().changeVaultPassword(*target_.vault(), current->text(), password->text(), kind)
-                      : model().setAppPassword(current->text(), password->text(), kind);
+                      : model().appPassword().setAppPassword(current->text(), password->text(), kind);
   QCoro::connect(std::move(change), this, [this, current, password](std::optional<TextKey> error) {
     showError(error);
     setWorking(false);
