@@ -1,6 +1,5 @@
 #include "views/AppPasswordSection.h"
 
-#include "views/ContentView.h"
 #include "views/Texts.h"
 
 #include "model/AppModel.h"
@@ -15,7 +14,7 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-AppPasswordSection::AppPasswordSection(AppModel& model, ContentView& view, QWidget* parent)
+AppPasswordSection::AppPasswordSection(AppModel& model, QWidget* parent)
     : SettingsSection(model, TextKey::appPassword, parent),
       model_(model),
       status_(new TextLabel(TextStyle::body)),
@@ -38,7 +37,7 @@ AppPasswordSection::AppPasswordSection(AppModel& model, ContentView& view, QWidg
   addText(TextKey::appPasswordHelp, TextStyle::body, Tone::secondary);
   body()->addLayout(row);
 
-  connect(button_, &QPushButton::clicked, &view, [&view] { view.editPassword(PasswordTarget::application()); });
+  connect(button_, &QPushButton::clicked, this, [this] { emit passwordEditRequested(PasswordTarget::application()); });
   connect(&model_.appPassword(), &AppPassword::credentialStatusLoadedChanged, this, &AppPasswordSection::render);
   connect(&model_.appPassword(), &AppPassword::appPasswordKindChanged, this, &AppPasswordSection::render);
   connect(&model_, &AppModel::languageChanged, this, &AppPasswordSection::render);

@@ -2,10 +2,10 @@
 
 #include "views/AppRow.h"
 #include "views/ApplicationChooser.h"
-#include "views/ContentView.h"
 #include "views/EmptyState.h"
 #include "views/Notice.h"
 #include "views/ProminentButton.h"
+#include "views/SearchFilters.h"
 #include "views/Symbol.h"
 #include "views/TextLabel.h"
 #include "views/Texts.h"
@@ -20,10 +20,9 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-AppsPage::AppsPage(AppModel& model, ContentView& view, QWidget* parent)
+AppsPage::AppsPage(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      view_(view),
       intro_(new TextLabel(TextStyle::body, Tone::secondary)),
       add_(new ProminentButton),
       empty_(new EmptyState(model, TextKey::emptyApps, Symbol::appBadge, TextKey::appIntro)),
@@ -45,9 +44,6 @@ AppsPage::AppsPage(AppModel& model, ContentView& view, QWidget* parent)
   layout->addLayout(list_);
 
   connect(add_, &QPushButton::clicked, this, &AppsPage::pickApp);
-  connect(&view_, &ContentView::queryChanged, this, [this](Page page) {
-    if (page == Page::apps) renderList();
-  });
   connect(&model_, &AppModel::preferencesChanged, this, &AppsPage::renderList);
   connect(&model_, &AppModel::storageAvailableChanged, this, &AppsPage::renderActions);
   connect(&model_, &AppModel::languageChanged, this, &AppsPage::retranslate);
@@ -55,6 +51,13 @@ AppsPage::AppsPage(AppModel& model, ContentView& view, QWidget* parent)
   renderList();
   renderActions();
 }
+
+void AppsPage::setQuery(const QString& query) {
+  query_ = query;
+  renderList();
+}
+
+QList<RestrictedApp> AppsPage::filteredApps() const { return corvina::filteredApps(model_.preferences().apps, query_); }
 
 QList<AppRow*> AppsPage::rows() const { return rows_; }
 
@@ -65,10 +68,10 @@ void AppsPage::retranslate() {
   add_->setText(textOf(model_, TextKey::addApp));
 }
 
-void AppsPage::renderActions() { add_->setEnabled(model_.storageAvailable()); }
+void AppsPage::renderActions() { add_->setEnabled(model_.restriction().canAddApps()); }
 
 void AppsPage::renderList() {
-  const QList<RestrictedApp> shown = view_.filteredApps();
+  const QList<RestrictedApp> shown = filteredApps();
   // Rows of applications still shown stay, so an open menu or a focused button survives.
   QList<AppRow*> rows;
   for (const RestrictedApp& app : shown) {
@@ -98,7 +101,7 @@ void AppsPage::renderList() {
 }
 
 void AppsPage::pickApp() {
-  if (chooser_ || !model_.storageAvailable()) return;
+  if (chooser_ || !model_.restriction().canAddApps()) return;
   auto* chooser = new ApplicationChooser(model_, window());
   chooser_ = chooser;
   connect(chooser, &Sheet::closed, this, [this, chooser] {
@@ -112,7 +115,7 @@ void AppsPage::pickApp() {
 void AppsPage::chosen(const QString& desktopFilePath) {
   // A refused application leaves the model's alert and opens no consent sheet.
   if (const std::optional<RestrictedApp> candidate = model_.restriction().candidate(desktopFilePath)) {
-    view_.offerApp(*candidate);
+    emit candidateChosen(*candidate);
   }
 }
 

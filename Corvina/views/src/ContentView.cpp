@@ -99,11 +99,15 @@ QWidget* ContentView::buildDetail() {
   stateNotice_->setObjectName(QStringLiteral("stateFailedNotice"));
   refusedNotice_->setObjectName(QStringLiteral("appRefusedNotice"));
 
-  overview_ = new OverviewPage(model_, *this);
+  overview_ = new OverviewPage(model_);
+  vaultsPage_ = new VaultsPage(model_);
+  appsPage_ = new AppsPage(model_);
+  settingsPage_ = new SettingsPage(model_);
   pages_[static_cast<std::size_t>(Page::overview)] = overview_;
-  pages_[static_cast<std::size_t>(Page::vaults)] = new VaultsPage(model_, *this);
-  pages_[static_cast<std::size_t>(Page::apps)] = new AppsPage(model_, *this);
-  pages_[static_cast<std::size_t>(Page::settings)] = new SettingsPage(model_, *this);
+  pages_[static_cast<std::size_t>(Page::vaults)] = vaultsPage_;
+  pages_[static_cast<std::size_t>(Page::apps)] = appsPage_;
+  pages_[static_cast<std::size_t>(Page::settings)] = settingsPage_;
+  connectPages();
 
   auto* column = new QWidget;
   column->setMaximumWidth(1080);
@@ -138,15 +142,27 @@ QWidget* ContentView::buildDetail() {
   connect(searchBar_, &SearchBar::queryEdited, this, [this](const QString& query) {
     switch (selection_) {
     case Page::overview: return;
-    case Page::vaults: vaultQuery_ = query; break;
-    case Page::apps: appQuery_ = query; break;
-    case Page::settings: settingsQuery_ = query; break;
+    case Page::vaults: vaultsPage_->setQuery(query); break;
+    case Page::apps: appsPage_->setQuery(query); break;
+    case Page::settings: settingsPage_->setQuery(query); break;
     }
     renderSearch();
     emit queryChanged(selection_);
   });
   connect(this, &ContentView::selectionChanged, scroll, [scroll] { scroll->verticalScrollBar()->setValue(0); });
   return scroll;
+}
+
+void ContentView::connectPages() {
+  connect(overview_, &OverviewPage::createRequested, this, &ContentView::showCreate);
+  connect(overview_, &OverviewPage::pageRequested, this, &ContentView::select);
+  connect(vaultsPage_, &VaultsPage::createRequested, this, &ContentView::showCreate);
+  connect(vaultsPage_, &VaultsPage::unlockRequested, this, &ContentView::showUnlock);
+  connect(vaultsPage_, &VaultsPage::removalRequested, this, &ContentView::confirmRemoval);
+  connect(vaultsPage_, &VaultsPage::deletionRequested, this, &ContentView::confirmDeletion);
+  connect(appsPage_, &AppsPage::candidateChosen, this, &ContentView::offerApp);
+  connect(settingsPage_, &SettingsPage::createRequested, this, &ContentView::showCreate);
+  connect(settingsPage_, &SettingsPage::passwordEditRequested, this, &ContentView::editPassword);
 }
 
 // --- Navigation and search -------------------------------------------------------------------
@@ -164,24 +180,18 @@ void ContentView::select(Page page) {
 QString ContentView::query(Page page) const {
   switch (page) {
   case Page::overview: return {};
-  case Page::vaults: return vaultQuery_;
-  case Page::apps: return appQuery_;
-  case Page::settings: return settingsQuery_;
+  case Page::vaults: return vaultsPage_->query();
+  case Page::apps: return appsPage_->query();
+  case Page::settings: return settingsPage_->query();
   }
   return {};
 }
 
-std::vector<lockcore::Vault> ContentView::filteredVaults() const {
-  return corvina::filteredVaults(model_.preferences().vaults, vaultQuery_);
-}
+std::vector<lockcore::Vault> ContentView::filteredVaults() const { return vaultsPage_->filteredVaults(); }
 
-QList<RestrictedApp> ContentView::filteredApps() const {
-  return corvina::filteredApps(model_.preferences().apps, appQuery_);
-}
+QList<RestrictedApp> ContentView::filteredApps() const { return appsPage_->filteredApps(); }
 
-bool ContentView::settingMatches(TextKey title) const {
-  return corvina::settingMatches(title, settingsQuery_, model_.preferences().vaults);
-}
+bool ContentView::settingMatches(TextKey title) const { return settingsPage_->matches(title); }
 
 void ContentView::renderSearch() {
   searchBar_->setVisible(selection_ != Page::overview);
@@ -293,9 +303,9 @@ void ContentView::editPassword(const PasswordTarget& target) {
 }
 
 void ContentView::offerApp(const RestrictedApp& candidate) {
-  if (appCandidate_) return;
+  if (appCandidate_ || !sheets_.consentSheet) return;
   appCandidate_ = candidate;
-  auto* sheet = new AppConsentSheet(model_, candidate, presentationParent());
+  AppConsentSheet* sheet = sheets_.consentSheet(model_, candidate, presentationParent());
   consentSheet_ = sheet;
   connect(sheet, &QDialog::accepted, this, [this] { pendingApp_ = appCandidate_; });
   present(sheet, [this] {
@@ -316,9 +326,8 @@ void ContentView::renderAuthentication() {
     authenticationSheet_ = nullptr;
     sheet->dismiss();
   }
-  if (model_.appPassword().authenticationRequest() && !authenticationSheet_) {
-    auto* sheet =
-        new AppAuthenticationForm(model_, *model_.appPassword().authenticationRequest(), presentationParent());
+  if (request && !authenticationSheet_ && sheets_.authenticationForm) {
+    AppAuthenticationForm* sheet = sheets_.authenticationForm(model_, *request, presentationParent());
     authenticationSheet_ = sheet;
     present(sheet, [this, sheet] {
       if (authenticationSheet_ == sheet) authenticationSheet_ = nullptr;

@@ -1,6 +1,5 @@
 #include "views/FolderPasswordSection.h"
 
-#include "views/ContentView.h"
 #include "views/Texts.h"
 
 #include "model/AppModel.h"
@@ -15,10 +14,9 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-FolderPasswordSection::FolderPasswordSection(AppModel& model, ContentView& view, QWidget* parent)
+FolderPasswordSection::FolderPasswordSection(AppModel& model, QWidget* parent)
     : SettingsSection(model, TextKey::folderPassword, parent),
       model_(model),
-      view_(view),
       rows_(new QWidget),
       create_(new QPushButton) {
   create_->setObjectName(QStringLiteral("createVaultButton"));
@@ -31,7 +29,7 @@ FolderPasswordSection::FolderPasswordSection(AppModel& model, ContentView& view,
   body()->addWidget(rows_);
   body()->addWidget(create_, 0, Qt::AlignLeft);
 
-  connect(create_, &QPushButton::clicked, &view_, &ContentView::showCreate);
+  connect(create_, &QPushButton::clicked, this, &FolderPasswordSection::createRequested);
   connect(&model_, &AppModel::preferencesChanged, this, &FolderPasswordSection::renderVaults);
   connect(&model_, &AppModel::busyChanged, this, &FolderPasswordSection::renderActions);
   connect(&model_, &AppModel::storageAvailableChanged, this, &FolderPasswordSection::renderActions);
@@ -74,8 +72,8 @@ void FolderPasswordSection::renderVaults() {
     auto* change = new QPushButton;
     change->setObjectName(QStringLiteral("changeVaultPasswordButton"));
     change->setAutoDefault(false);
-    connect(change, &QPushButton::clicked, &view_,
-            [this, vault] { view_.editPassword(PasswordTarget::vault(vault)); });
+    connect(change, &QPushButton::clicked, this,
+            [this, vault] { emit passwordEditRequested(PasswordTarget::vault(vault)); });
     changeButtons_.append(change);
 
     auto* row = new QWidget;
@@ -94,7 +92,7 @@ void FolderPasswordSection::renderVaults() {
 
 void FolderPasswordSection::renderActions() {
   for (QPushButton* button : std::as_const(changeButtons_)) button->setEnabled(!model_.busy());
-  create_->setEnabled(!model_.busy() && model_.storageAvailable());
+  create_->setEnabled(model_.canAddVaults());
 }
 
 }  // namespace corvina

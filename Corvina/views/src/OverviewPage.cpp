@@ -2,7 +2,6 @@
 
 #include "views/ActionCard.h"
 #include "views/Card.h"
-#include "views/ContentView.h"
 #include "views/MetricTile.h"
 #include "views/Notice.h"
 #include "views/ProminentButton.h"
@@ -21,7 +20,7 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-OverviewPage::OverviewPage(AppModel& model, ContentView& view, QWidget* parent)
+OverviewPage::OverviewPage(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
       localOnly_(new TextLabel(TextStyle::caption, Tone::accent)),
@@ -83,9 +82,9 @@ OverviewPage::OverviewPage(AppModel& model, ContentView& view, QWidget* parent)
   layout->addLayout(cards);
   layout->addWidget(new Notice(model, TextKey::vaultSafety, Symbol::infoCircle, false));
 
-  connect(create_, &QPushButton::clicked, &view, &ContentView::showCreate);
-  connect(vaultsCard, &ActionCard::clicked, &view, [&view] { view.select(Page::vaults); });
-  connect(appsCard, &ActionCard::clicked, &view, [&view] { view.select(Page::apps); });
+  connect(create_, &QPushButton::clicked, this, &OverviewPage::createRequested);
+  connect(vaultsCard, &ActionCard::clicked, this, [this] { emit pageRequested(Page::vaults); });
+  connect(appsCard, &ActionCard::clicked, this, [this] { emit pageRequested(Page::apps); });
   connect(&model_, &AppModel::preferencesChanged, this, &OverviewPage::renderMetrics);
   connect(&model_, &AppModel::attachmentsChanged, this, &OverviewPage::renderMetrics);
   connect(&model_, &AppModel::busyChanged, this, &OverviewPage::renderActions);
@@ -118,6 +117,6 @@ void OverviewPage::renderMetrics() {
   appTile_->setValue(QString::number(model_.preferences().apps.size()));
 }
 
-void OverviewPage::renderActions() { create_->setEnabled(!model_.busy() && model_.storageAvailable()); }
+void OverviewPage::renderActions() { create_->setEnabled(model_.canAddVaults()); }
 
 }  // namespace corvina

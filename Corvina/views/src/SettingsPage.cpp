@@ -2,10 +2,10 @@
 
 #include "views/AppPasswordSection.h"
 #include "views/AutoLockSection.h"
-#include "views/ContentView.h"
 #include "views/EmptyState.h"
 #include "views/FolderPasswordSection.h"
 #include "views/LanguageSection.h"
+#include "views/SearchFilters.h"
 #include "views/SecuritySection.h"
 #include "views/SettingsSection.h"
 #include "views/Texts.h"
@@ -20,11 +20,11 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-SettingsPage::SettingsPage(AppModel& model, ContentView& view, QWidget* parent)
+SettingsPage::SettingsPage(AppModel& model, QWidget* parent)
     : QWidget(parent),
-      view_(view),
-      folderPassword_(new FolderPasswordSection(model, view)),
-      appPassword_(new AppPasswordSection(model, view)),
+      model_(model),
+      folderPassword_(new FolderPasswordSection(model)),
+      appPassword_(new AppPasswordSection(model)),
       language_(new LanguageSection(model)),
       autoLock_(new AutoLockSection(model)),
       security_(new SecuritySection(model)),
@@ -43,12 +43,21 @@ SettingsPage::SettingsPage(AppModel& model, ContentView& view, QWidget* parent)
   }
   layout->addWidget(empty_);
 
-  connect(&view_, &ContentView::queryChanged, this, [this](Page page) {
-    if (page == Page::settings) renderSections();
-  });
+  connect(folderPassword_, &FolderPasswordSection::createRequested, this, &SettingsPage::createRequested);
+  connect(folderPassword_, &FolderPasswordSection::passwordEditRequested, this, &SettingsPage::passwordEditRequested);
+  connect(appPassword_, &AppPasswordSection::passwordEditRequested, this, &SettingsPage::passwordEditRequested);
   // Vault names are searched too.
-  connect(&model, &AppModel::preferencesChanged, this, &SettingsPage::renderSections);
+  connect(&model_, &AppModel::preferencesChanged, this, &SettingsPage::renderSections);
   renderSections();
+}
+
+void SettingsPage::setQuery(const QString& query) {
+  query_ = query;
+  renderSections();
+}
+
+bool SettingsPage::matches(TextKey title) const {
+  return settingMatches(title, query_, model_.preferences().vaults);
 }
 
 SettingsSection* SettingsPage::section(TextKey title) const {
@@ -60,9 +69,9 @@ SettingsSection* SettingsPage::section(TextKey title) const {
 void SettingsPage::renderSections() {
   bool any = false;
   for (SettingsSection* section : std::as_const(sections_)) {
-    const bool matches = view_.settingMatches(section->title());
-    section->setVisible(matches);
-    any = any || matches;
+    const bool shown = matches(section->title());
+    section->setVisible(shown);
+    any = any || shown;
   }
   empty_->setVisible(!any);
 }

@@ -1,5 +1,7 @@
 #include "views/SheetFactory.h"
 
+#include "views/AppAuthenticationForm.h"
+#include "views/AppConsentSheet.h"
 #include "views/PasswordEditor.h"
 #include "views/UnlockForm.h"
 #include "views/VaultForm.h"
@@ -14,6 +16,12 @@ SheetFactory standardSheets() {
       },
       .passwordEditor = [](AppModel& model, const PasswordTarget& target, QWidget* parent) -> Sheet* {
         return new PasswordEditor(model, target, parent);
+      },
+      .consentSheet = [](AppModel& model, const RestrictedApp& candidate, QWidget* parent) {
+        return new AppConsentSheet(model, candidate, parent);
+      },
+      .authenticationForm = [](AppModel& model, const AuthenticationRequest& request, QWidget* parent) {
+        return new AppAuthenticationForm(model, request, parent);
       },
   };
 }

@@ -11,8 +11,6 @@
 
 #include "model/AppModel.h"
 
-#include "LockCore/ImageInfo.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -103,13 +101,9 @@ std::optional<QString> VaultForm::containerPath() const {
 
 bool VaultForm::isTaken(const QString& path) const {
   std::error_code error;
-  const std::filesystem::path file = path.toStdString();
   // A dangling link or an unreadable entry is taken as well: the name is not free to use.
-  if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) return true;
-  const std::string canonical = lockcore::ImageInfo::canonical(file.string());
-  return std::ranges::any_of(model().preferences().vaults, [&canonical](const lockcore::Vault& vault) {
-    return lockcore::ImageInfo::canonical(vault.path) == canonical;
-  });
+  if (std::filesystem::exists(std::filesystem::symlink_status(path.toStdString(), error))) return true;
+  return model().isRegistered(path);
 }
 
 void VaultForm::retranslate() {

@@ -1,6 +1,5 @@
 #include "views/VaultRow.h"
 
-#include "views/ContentView.h"
 #include "views/ElidedLabel.h"
 #include "views/ProminentButton.h"
 #include "views/SymbolView.h"
@@ -29,10 +28,9 @@ QPushButton* actionButton(QPushButton* button, const QString& name) {
 
 }  // namespace
 
-VaultRow::VaultRow(AppModel& model, ContentView& view, lockcore::Vault vault, QWidget* parent)
+VaultRow::VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent)
     : Card(parent),
       model_(model),
-      view_(view),
       vault_(std::move(vault)),
       tile_(new Card(nullptr, Card::Fill::accentTint, 11)),
       symbol_(new SymbolView(Symbol::lockFill, 23, Tone::accent)),
@@ -105,15 +103,15 @@ VaultRow::VaultRow(AppModel& model, ContentView& view, lockcore::Vault vault, QW
   layout->addLayout(actions);
   layout->addWidget(menuButton_, 0, Qt::AlignVCenter);
 
-  connect(unlock_, &QPushButton::clicked, this, [this] { view_.showUnlock(vault_); });
+  connect(unlock_, &QPushButton::clicked, this, [this] { emit unlockRequested(vault_); });
   connect(open_, &QPushButton::clicked, this, [this] { model_.open(vault_); });
   connect(lock_, &QPushButton::clicked, this, [this] { model_.lock(vault_); });
   connect(checkAgain_, &QPushButton::clicked, this, [this] { model_.refresh(); });
   connect(menuButton_, &QToolButton::clicked, this,
           [this] { menu_->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height()))); });
   connect(reveal_, &QAction::triggered, this, [this] { model_.reveal(vault_); });
-  connect(remove_, &QAction::triggered, this, [this] { view_.confirmRemoval(vault_); });
-  connect(delete_, &QAction::triggered, this, [this] { view_.confirmDeletion(vault_); });
+  connect(remove_, &QAction::triggered, this, [this] { emit removalRequested(vault_); });
+  connect(delete_, &QAction::triggered, this, [this] { emit deletionRequested(vault_); });
   connect(&model_, &AppModel::attachmentsChanged, this, &VaultRow::render);
   connect(&model_, &AppModel::busyChanged, this, &VaultRow::render);
   connect(&model_, &AppModel::languageChanged, this, &VaultRow::retranslate);

@@ -1,9 +1,9 @@
 #include "views/VaultsPage.h"
 
-#include "views/ContentView.h"
 #include "views/EmptyState.h"
 #include "views/ImageFileDialog.h"
 #include "views/ProminentButton.h"
+#include "views/SearchFilters.h"
 #include "views/TextLabel.h"
 #include "views/Texts.h"
 #include "views/VaultRow.h"
@@ -20,10 +20,9 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-VaultsPage::VaultsPage(AppModel& model, ContentView& view, QWidget* parent)
+VaultsPage::VaultsPage(AppModel& model, QWidget* parent)
     : QWidget(parent),
       model_(model),
-      view_(view),
       intro_(new TextLabel(TextStyle::body, Tone::secondary)),
       create_(new ProminentButton),
       import_(new QPushButton),
@@ -60,19 +59,25 @@ VaultsPage::VaultsPage(AppModel& model, ContentView& view, QWidget* parent)
   layout->addLayout(actions);
   layout->addLayout(list_);
 
-  connect(create_, &QPushButton::clicked, &view_, &ContentView::showCreate);
+  connect(create_, &QPushButton::clicked, this, &VaultsPage::createRequested);
   connect(import_, &QPushButton::clicked, this, &VaultsPage::importVault);
   connect(refresh_, &QPushButton::clicked, this, [this] { model_.refresh(); });
   connect(&model_, &AppModel::busyChanged, this, &VaultsPage::renderActions);
   connect(&model_, &AppModel::storageAvailableChanged, this, &VaultsPage::renderActions);
   connect(&model_, &AppModel::preferencesChanged, this, &VaultsPage::renderList);
   connect(&model_, &AppModel::languageChanged, this, &VaultsPage::retranslate);
-  connect(&view_, &ContentView::queryChanged, this, [this](Page page) {
-    if (page == Page::vaults) renderList();
-  });
   retranslate();
   renderActions();
   renderList();
+}
+
+void VaultsPage::setQuery(const QString& query) {
+  query_ = query;
+  renderList();
+}
+
+std::vector<lockcore::Vault> VaultsPage::filteredVaults() const {
+  return corvina::filteredVaults(model_.preferences().vaults, query_);
 }
 
 void VaultsPage::retranslate() {
@@ -85,12 +90,12 @@ void VaultsPage::retranslate() {
 }
 
 void VaultsPage::renderActions() {
-  const bool usable = !model_.busy() && model_.storageAvailable();
+  const bool usable = model_.canAddVaults();
   for (QPushButton* button : {create_, import_, refresh_}) button->setEnabled(usable);
 }
 
 void VaultsPage::renderList() {
-  const std::vector<lockcore::Vault> shown = view_.filteredVaults();
+  const std::vector<lockcore::Vault> shown = filteredVaults();
   if (model_.preferences().vaults.empty()) {
     empty_->setContent(TextKey::emptyVaults, Symbol::lockSquareStack, TextKey::createHelp);
   } else {
@@ -110,7 +115,10 @@ void VaultsPage::renderList() {
       rows_.erase(kept);
       row->setVault(vault);
     } else {
-      row = new VaultRow(model_, view_, vault);
+      row = new VaultRow(model_, vault);
+      connect(row, &VaultRow::unlockRequested, this, &VaultsPage::unlockRequested);
+      connect(row, &VaultRow::removalRequested, this, &VaultsPage::removalRequested);
+      connect(row, &VaultRow::deletionRequested, this, &VaultsPage::deletionRequested);
     }
     list_->addWidget(row);
     rows.append(row);

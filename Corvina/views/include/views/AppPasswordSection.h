@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/PasswordTarget.h"
 #include "views/SettingsSection.h"
 
 class QPushButton;
@@ -7,19 +8,21 @@ class QPushButton;
 namespace corvina {
 
 class AppModel;
-class ContentView;
 
-// The app unlock password: whether one is configured, its kind, and the button that sets or
-// changes it, usable once the password's status is known.
+// The app unlock password: whether one is configured, its kind, and the button that asks for
+// the editor to set or change it, usable once the password's status is known.
 class AppPasswordSection : public SettingsSection {
   Q_OBJECT
 
 public:
-  AppPasswordSection(AppModel& model, ContentView& view, QWidget* parent = nullptr);
+  explicit AppPasswordSection(AppModel& model, QWidget* parent = nullptr);
 
   TextLabel* statusLabel() const noexcept { return status_; }
   TextLabel* kindLabel() const noexcept { return kind_; }
   QPushButton* passwordButton() const noexcept { return button_; }
+
+signals:
+  void passwordEditRequested(const corvina::PasswordTarget& target);
 
 private:
   void render();

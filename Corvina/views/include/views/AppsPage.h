@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/RestrictedApp.h"
+
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class QPushButton;
@@ -12,7 +15,6 @@ namespace corvina {
 class AppModel;
 class AppRow;
 class ApplicationChooser;
-class ContentView;
 class EmptyState;
 class TextLabel;
 
@@ -23,7 +25,12 @@ class AppsPage : public QWidget {
   Q_OBJECT
 
 public:
-  AppsPage(AppModel& model, ContentView& view, QWidget* parent = nullptr);
+  explicit AppsPage(AppModel& model, QWidget* parent = nullptr);
+
+  const QString& query() const noexcept { return query_; }
+  void setQuery(const QString& query);
+  // The restricted applications that match the query.
+  QList<RestrictedApp> filteredApps() const;
 
   QPushButton* addButton() const noexcept { return add_; }
   EmptyState* emptyState() const noexcept { return empty_; }
@@ -32,9 +39,13 @@ public:
   // The chooser while it is open.
   ApplicationChooser* chooser() const;
 
-  // Opens the chooser; an application chosen there that the model accepts is offered in the
-  // consent sheet, one it refuses leaves the model's alert.
+  // Opens the chooser; an application chosen there that the model accepts is announced by
+  // candidateChosen, one it refuses leaves the model's alert.
   void pickApp();
+
+signals:
+  // An application the model accepted as a candidate: it is added once the person consents.
+  void candidateChosen(const corvina::RestrictedApp& candidate);
 
 private:
   void retranslate();
@@ -43,7 +54,7 @@ private:
   void chosen(const QString& desktopFilePath);
 
   AppModel& model_;
-  ContentView& view_;
+  QString query_;
   TextLabel* intro_;
   QPushButton* add_;
   EmptyState* empty_;

@@ -26,22 +26,24 @@ namespace corvina {
 class AppAuthenticationForm;
 class AppConsentSheet;
 class AppModel;
+class AppsPage;
 class LockScreen;
 class Notice;
 class OverviewPage;
 class PageHeader;
 class SearchBar;
+class SettingsPage;
 class Sheet;
 class Sidebar;
+class VaultsPage;
 
 // The root view of the main window: the sidebar and the page column (header, search bar,
 // notices, the selected page), the lock screen, and every sheet, alert and confirmation of the
 // window.
 //
-// The pages reach the window through the public part below: they read their page's query and
-// the search filters, select a page, and ask for a sheet or a confirmation. Each presentation is
-// shown over the window (or over the sheet on top), and the state that asked for it is cleared
-// when it closes.
+// The pages ask for a page, a sheet or a confirmation with their signals, and the view hands
+// each page the query typed for it. Each presentation is shown over the window (or over the
+// sheet on top), and the state that asked for it is cleared when it closes.
 class ContentView : public QWidget {
   Q_OBJECT
 
@@ -116,6 +118,7 @@ protected:
 private:
   QWidget* buildShell();
   QWidget* buildDetail();
+  void connectPages();
 
   void retranslatePresentations();
   void renderSearch();
@@ -145,9 +148,6 @@ private:
   std::optional<RestrictedApp> appCandidate_;
   std::optional<RestrictedApp> pendingApp_;
   std::optional<PasswordTarget> passwordTarget_;
-  QString vaultQuery_;
-  QString appQuery_;
-  QString settingsQuery_;
   bool shown_ = false;
 
   // Widgets.
@@ -161,6 +161,9 @@ private:
   Notice* stateNotice_ = nullptr;
   Notice* refusedNotice_ = nullptr;
   OverviewPage* overview_ = nullptr;
+  VaultsPage* vaultsPage_ = nullptr;
+  AppsPage* appsPage_ = nullptr;
+  SettingsPage* settingsPage_ = nullptr;
   std::array<QWidget*, kAllPages.size()> pages_{};
 
   // Open presentations.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/PasswordTarget.h"
 #include "views/SettingsSection.h"
 
 #include "LockCore/Vault.h"
@@ -12,19 +13,22 @@ class QPushButton;
 namespace corvina {
 
 class AppModel;
-class ContentView;
 
 // The vaults' passwords: a row per registered vault with its password kind and a button that
-// opens the password editor for it, and the button that creates a vault.
+// asks for the password editor for it, and the button that asks for the vault form.
 class FolderPasswordSection : public SettingsSection {
   Q_OBJECT
 
 public:
-  FolderPasswordSection(AppModel& model, ContentView& view, QWidget* parent = nullptr);
+  explicit FolderPasswordSection(AppModel& model, QWidget* parent = nullptr);
 
   QPushButton* createButton() const noexcept { return create_; }
   // The change-password buttons, one per vault in stored order.
   QList<QPushButton*> changeButtons() const { return changeButtons_; }
+
+signals:
+  void createRequested();
+  void passwordEditRequested(const corvina::PasswordTarget& target);
 
 private:
   void retranslate();
@@ -32,7 +36,6 @@ private:
   void renderActions();
 
   AppModel& model_;
-  ContentView& view_;
   QWidget* rows_;
   QPushButton* create_;
   std::optional<std::vector<lockcore::Vault>> shownVaults_;

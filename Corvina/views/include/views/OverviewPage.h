@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/Page.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -7,21 +9,25 @@ class QPushButton;
 namespace corvina {
 
 class AppModel;
-class ContentView;
 class MetricTile;
 class TextLabel;
 
 // The overview: the hero card, the three metric tiles, the quick-start cards and the safety note.
+// The vault form and the pages the cards lead to are asked for with signals.
 class OverviewPage : public QWidget {
   Q_OBJECT
 
 public:
-  OverviewPage(AppModel& model, ContentView& view, QWidget* parent = nullptr);
+  explicit OverviewPage(AppModel& model, QWidget* parent = nullptr);
 
   QPushButton* createButton() const noexcept { return create_; }
   MetricTile* vaultTile() const noexcept { return vaultTile_; }
   MetricTile* openTile() const noexcept { return openTile_; }
   MetricTile* appTile() const noexcept { return appTile_; }
+
+signals:
+  void createRequested();
+  void pageRequested(corvina::Page page);
 
 private:
   void retranslate();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "views/PasswordTarget.h"
+
 #include "LockCore/TextKey.h"
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 namespace corvina {
@@ -10,7 +13,6 @@ namespace corvina {
 class AppModel;
 class AppPasswordSection;
 class AutoLockSection;
-class ContentView;
 class EmptyState;
 class FolderPasswordSection;
 class LanguageSection;
@@ -18,12 +20,18 @@ class SecuritySection;
 class SettingsSection;
 
 // The settings: six sections, each shown while it matches the settings search, or the
-// no-results state when none does.
+// no-results state when none does. The vault form and the password editor are asked for with
+// signals.
 class SettingsPage : public QWidget {
   Q_OBJECT
 
 public:
-  SettingsPage(AppModel& model, ContentView& view, QWidget* parent = nullptr);
+  explicit SettingsPage(AppModel& model, QWidget* parent = nullptr);
+
+  const QString& query() const noexcept { return query_; }
+  void setQuery(const QString& query);
+  // Whether the section with the title (one of kSettingTitles) matches the query.
+  bool matches(lockcore::TextKey title) const;
 
   // The section of a settings title.
   SettingsSection* section(lockcore::TextKey title) const;
@@ -34,10 +42,15 @@ public:
   SecuritySection* securitySection() const noexcept { return security_; }
   EmptyState* emptyState() const noexcept { return empty_; }
 
+signals:
+  void createRequested();
+  void passwordEditRequested(const corvina::PasswordTarget& target);
+
 private:
   void renderSections();
 
-  ContentView& view_;
+  AppModel& model_;
+  QString query_;
   FolderPasswordSection* folderPassword_;
   AppPasswordSection* appPassword_;
   LanguageSection* language_;

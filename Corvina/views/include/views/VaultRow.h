@@ -14,19 +14,18 @@ class QToolButton;
 namespace corvina {
 
 class AppModel;
-class ContentView;
 class ElidedLabel;
 class SymbolView;
 class TextLabel;
 
 // One vault on the vaults page: its state in a tinted tile, its name, path and status, the
 // actions its state offers, and a menu to reveal, remove or delete it. Disabled as a whole
-// while a vault operation runs.
+// while a vault operation runs. What needs a sheet or a confirmation it asks for with a signal.
 class VaultRow : public Card {
   Q_OBJECT
 
 public:
-  VaultRow(AppModel& model, ContentView& view, lockcore::Vault vault, QWidget* parent = nullptr);
+  VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent = nullptr);
 
   const lockcore::Vault& vault() const noexcept { return vault_; }
   // The same vault with a changed record (a new password kind, say).
@@ -35,12 +34,16 @@ public:
 
   QMenu* menu() const noexcept { return menu_; }
 
+signals:
+  void unlockRequested(const lockcore::Vault& vault);
+  void removalRequested(const lockcore::Vault& vault);
+  void deletionRequested(const lockcore::Vault& vault);
+
 private:
   void retranslate();
   void render();
 
   AppModel& model_;
-  ContentView& view_;
   lockcore::Vault vault_;
   VaultState state_ = VaultState::unknown;
   Card* tile_;
