@@ -8,6 +8,7 @@
 
 #include "LockCore/PasswordError.h"
 
+#include <functional>
 #include <utility>
 
 namespace corvina {
@@ -48,25 +49,29 @@ QCoro::Task<std::optional<TextKey>> AppPassword::setAppPassword(QString current,
   const Secret newSecret = utf8Secret(newPassword);
   current.clear();
   newPassword.clear();
-  std::exception_ptr failure;
-  const auto setPassword = [store = store_, currentSecret, newSecret, kind] {
+  const std::function<void()> setPassword = [store = store_, currentSecret, newSecret, kind] {
     store->set(secretView(currentSecret), secretView(newSecret), kind);
   };
-  try {
-    co_await onWorker(this, setPassword);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logFailure(tessarySettings, QStringLiteral("setting the app password"), failure);
-    co_return passwordMessage(failure);
-  }
+  const std::optional<TextKey> failure = co_await onStore("setting the app password", setPassword);
+  if (failure) co_return failure;
 
   appPasswordKind_.set(kind);
   credentialStatusLoaded_.set(true);
   isAppUnlocked_.set(true);
   emit replaced();
   co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<TextKey>> AppPassword::onStore(const char* action, const std::function<void()>& operation) {
+  std::exception_ptr failure;
+  try {
+    co_await onWorker(this, operation);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return std::nullopt;
+  logFailure(tessarySettings, QString::fromUtf8(action), failure);
+  co_return passwordMessage(failure);
 }
 
 TextKey AppPassword::passwordMessage(const std::exception_ptr& error) noexcept {
@@ -116,17 +121,9 @@ QCoro::Task<std::optional<TextKey>> AppPassword::submitAuthentication(lockcore::
   if (!authenticationRequest() || authenticationRequest()->id != id) co_return TextKey::authFailed;
   const Secret secret = utf8Secret(password);
   password.clear();
-  std::exception_ptr failure;
-  const auto verify = [store = store_, secret] { store->verify(secretView(secret)); };
-  try {
-    co_await onWorker(this, verify);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logFailure(tessarySettings, QStringLiteral("checking the app password"), failure);
-    co_return passwordMessage(failure);
-  }
+  const std::function<void()> verify = [store = store_, secret] { store->verify(secretView(secret)); };
+  const std::optional<TextKey> failure = co_await onStore("checking the app password", verify);
+  if (failure) co_return failure;
   finishAuthentication(id, true);
   co_return std::nullopt;
 }

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,6 +74,10 @@ private:
     std::optional<lockcore::PasswordKind> kind;
   };
   QCoro::Task<StoredPasswordKind> readStoredPasswordKind();
+  // Runs an operation of the store on a worker thread: none once it succeeded, else the message
+  // for what it threw, which is logged as a failure of the action. The operation holds what it
+  // needs by value: it may outlive this.
+  QCoro::Task<std::optional<lockcore::TextKey>> onStore(const char* action, const std::function<void()>& operation);
 
   // Shared, so a call still running on a worker when this goes away keeps it.
   std::shared_ptr<lockcore::AppPasswordStore> store_;
