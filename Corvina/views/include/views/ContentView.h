@@ -107,7 +107,7 @@ public:
 
 signals:
   void selectionChanged(corvina::Page page);
-  // A page's query was edited; the page filters again.
+  // A page's query was edited; the page has already shown what matches it.
   void queryChanged(corvina::Page page);
   // The window content was shown for the first time.
   void firstShown();
