@@ -94,16 +94,20 @@ QList<RestrictedApp> installSampleApplications() {
 
 QCoro::Task<> playApplications(AppModel& model, QList<RestrictedApp> apps, QString password) {
   // A person typing the password into each sheet.
-  QObject::connect(&model, &AppModel::authenticationRequestChanged, &model, [&model, password] {
-    if (const auto request = model.authenticationRequest()) model.submitAuthentication(request->id, password);
+  QObject::connect(&model.appPassword(), &AppPassword::authenticationRequestChanged, &model, [&model, password] {
+    if (const auto request = model.appPassword().authenticationRequest()) {
+      model.appPassword().submitAuthentication(request->id, password);
+    }
   });
   // Named first: g++ 12 destroys temporaries of a co_await expression twice.
-  const std::function<bool()> unlocked = [&model] { return model.isAppUnlocked(); };
-  const std::function<bool()> refused = [&model, id = apps[0].id] { return model.appFailures().contains(id); };
+  const std::function<bool()> unlocked = [&model] { return model.appPassword().isAppUnlocked(); };
+  const std::function<bool()> refused = [&model, id = apps[0].id] {
+    return model.restriction().appFailures().contains(id);
+  };
   co_await until(unlocked);
-  co_await model.authorizeLaunch(apps[0]);
-  co_await model.authorizeLaunch(apps[1]);
-  co_await model.endSession(apps[0]);
+  co_await model.restriction().authorizeLaunch(apps[0]);
+  co_await model.restriction().authorizeLaunch(apps[1]);
+  co_await model.restriction().endSession(apps[0]);
   co_await until(refused);
   model.clearAlert();
 }

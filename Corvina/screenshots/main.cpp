@@ -6,7 +6,7 @@
 //   SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security|
 //          vault-form|unlock-form|editor-vault|editor-app
 #include "AppScenes.h"
-#include "CorvinaApp.h"
+#include "app/CorvinaApp.h"
 #include "SampleDiskImageTool.h"
 #include "VaultScenes.h"
 

@@ -11,8 +11,8 @@
 #include "fixtures/TemporaryFolder.h"
 
 #include "model/AppModel.h"
-#include "LinuxWorkspace.h"
-#include "X11Connection.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/X11Connection.h"
 
 #include "LockCore/Json.h"
 #include "LockCore/SystemCommandRunner.h"

@@ -1,6 +1,6 @@
 #include "ModelOnFakes.h"
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
 #include "ModelOnFakes.h"
 
-#include "CorvinaApp.h"
+#include "app/CorvinaApp.h"
 
 #include "views/ContentView.h"
 
@@ -29,7 +29,7 @@ protected:
   CorvinaApp& start() {
     app_ = std::make_unique<CorvinaApp>(platform.services(), settingsPath());
     app_->start();
-    EXPECT_TRUE(fakes::spinUntil([this] { return app_->model().credentialStatusLoaded(); }));
+    EXPECT_TRUE(fakes::spinUntil([this] { return app_->model().appPassword().credentialStatusLoaded(); }));
     return *app_;
   }
 

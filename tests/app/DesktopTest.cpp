@@ -2,7 +2,7 @@
 // disk-image tool, gocryptfs and FUSE.
 #include "ModelOnFakes.h"
 
-#include "TrayMenu.h"
+#include "app/TrayMenu.h"
 
 #include "views/Texts.h"
 

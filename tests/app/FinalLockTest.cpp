@@ -1,7 +1,7 @@
 // The last lock when Tessary ends some other way than an approved quit: every image the tool
 // lists as attached is locked, once, and never after a quit that already locked everything.
-#include "FinalLock.h"
-#include "ProcessEndHooks.h"
+#include "app/FinalLock.h"
+#include "app/ProcessEndHooks.h"
 
 #include "fakes/FakeDiskImageTool.h"
 #include "fixtures/TemporaryFolder.h"

@@ -1,6 +1,6 @@
 // What Qt does when the session bus goes away under a running process: nothing. The process
 // carries on and the connection merely reports itself closed, so the watch is the only sign.
-#include "SessionBusWatch.h"
+#include "app/SessionBusWatch.h"
 
 #include "ChildProcess.h"
 #include "fakes/EventLoop.h"

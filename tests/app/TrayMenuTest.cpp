@@ -1,6 +1,6 @@
 #include "ModelOnFakes.h"
 
-#include "TrayMenu.h"
+#include "app/TrayMenu.h"
 
 #include "views/Texts.h"
 
@@ -44,9 +44,9 @@ TEST_F(TrayMenuTest, ShowsItsItemsInOrderWithTheLinesOnlyWhileTheyHold) {
   model_->setAlert(TextKey::lockFailed);
   const RunningApplication running = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(running);
-  model_->enforce(running);
+  model_->restriction().enforce(running);
   platform.timers().advance(1500ms);
-  ASSERT_TRUE(fakes::spinUntil([&] { return !model_->appFailures().isEmpty(); }));
+  ASSERT_TRUE(fakes::spinUntil([&] { return !model_->restriction().appFailures().isEmpty(); }));
   EXPECT_EQ(shownItems(tray), (QStringList{text(TextKey::menuShow), text(TextKey::lockFailed),
                                            text(TextKey::appRefused), text(TextKey::lockAll), "---",
                                            text(TextKey::quit)}));

@@ -22,9 +22,9 @@ TEST_F(LifetimeTest, OperationsInFlightOutliveTheModelHarmlessly) {
   ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
   const RunningApplication stubborn = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(stubborn);
-  model.enforce(stubborn);  // leaves a 1.5 s check pending
-  fakes::Running authenticating(model.authenticate());
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.authenticationRequest().has_value(); }));
+  model.restriction().enforce(stubborn);  // leaves a 1.5 s check pending
+  fakes::Running authenticating(model.appPassword().authenticate());
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().authenticationRequest().has_value(); }));
   fakes::Running inspecting(model.inspectSecurity());
   model.setIdleMinutes(9);  // a settings write under way
 

@@ -136,12 +136,12 @@ TEST_F(LoggingTest, AnUnusableAppPasswordFileIsLoggedWithItsFault) {
 TEST_F(LoggingTest, WrongAppPasswordsAreLoggedButNeverWhatWasTyped) {
   seedAppPassword();
   AppModel& configured = start();
-  EXPECT_EQ(fakes::finish(configured.setAppPassword(CurrentPasswordText(kVaultPassword),
-                                                    NewPasswordText(kNewVaultPassword), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(configured.appPassword().setAppPassword(
+                CurrentPasswordText(kVaultPassword), NewPasswordText(kNewVaultPassword), PasswordKind::digits)),
             TextKey::incorrectPassword);
   EXPECT_TRUE(anyWarningHolds(QStringLiteral("tessary.settings"), QStringLiteral("setting the app password")));
 
-  fakes::Running adding(configured.addApp(restrictable(QStringLiteral("Editor"))));
+  fakes::Running adding(configured.restriction().addApp(restrictable(QStringLiteral("Editor"))));
   EXPECT_EQ(answerAuthentication(kVaultPassword), TextKey::incorrectPassword);
   cancelAuthentication();
   adding.result();

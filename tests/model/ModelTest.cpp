@@ -23,7 +23,8 @@ AppModel& ModelTest::start(bool monitoring) {
   model_ = std::make_unique<AppModel>(platform.services(), settingsPath(), monitoring);
   // The start-up status read is part of every start.
   EXPECT_TRUE(fakes::spinUntil([this] {
-    return model_->credentialStatusLoaded() || model_->alert() == lockcore::TextKey::credentialUnavailable;
+    return model_->appPassword().credentialStatusLoaded() ||
+           model_->alert() == lockcore::TextKey::credentialUnavailable;
   }));
   return *model_;
 }
@@ -63,13 +64,14 @@ RestrictedApp ModelTest::restrictable(const QString& name) {
 }
 
 std::optional<lockcore::TextKey> ModelTest::answerAuthentication(const QString& password) {
-  EXPECT_TRUE(fakes::spinUntil([this] { return model_->authenticationRequest().has_value(); }));
-  return fakes::finish(model_->submitAuthentication(model_->authenticationRequest()->id, password));
+  EXPECT_TRUE(fakes::spinUntil([this] { return model_->appPassword().authenticationRequest().has_value(); }));
+  return fakes::finish(
+      model_->appPassword().submitAuthentication(model_->appPassword().authenticationRequest()->id, password));
 }
 
 void ModelTest::cancelAuthentication() {
-  EXPECT_TRUE(fakes::spinUntil([this] { return model_->authenticationRequest().has_value(); }));
-  model_->finishAuthentication(model_->authenticationRequest()->id, false);
+  EXPECT_TRUE(fakes::spinUntil([this] { return model_->appPassword().authenticationRequest().has_value(); }));
+  model_->appPassword().finishAuthentication(model_->appPassword().authenticationRequest()->id, false);
 }
 
 std::string ModelTest::fileContent(const std::filesystem::path& file) const {

@@ -78,15 +78,15 @@ TEST_F(MonitoringTest, ATickAsksNewProcessesForgetsGoneOnesAndClearsFailures) {
   tick();
   EXPECT_EQ(platform.workspace().quitRequestCount(stubborn), 1);
   platform.timers().advance(1500ms);
-  EXPECT_EQ(model.appFailures(), QSet<QString>{editor.id});
+  EXPECT_EQ(model.restriction().appFailures(), QSet<QString>{editor.id});
 
   tick();  // still running, asked once only
   EXPECT_EQ(platform.workspace().quitRequestCount(stubborn), 1);
-  EXPECT_EQ(model.appFailures(), QSet<QString>{editor.id});
+  EXPECT_EQ(model.restriction().appFailures(), QSet<QString>{editor.id});
 
   platform.workspace().terminate(stubborn);
   tick();
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
 
   // A new process that got the same pid is a new process.
   const RunningApplication reused = platform.workspace().start(editor.id, stubborn.pid);
@@ -198,14 +198,14 @@ TEST_F(MonitoringTest, SleepWithTheSleepLockEndsSessionsLocksAndThenLetsSleepGoO
   seedAppPassword();
   AppModel& model = startMonitored(5, true);
   EXPECT_TRUE(platform.sleepWatcher().held());
-  fakes::Running launching(model.authorizeLaunch(editor));
+  fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   launching.result();
-  ASSERT_EQ(model.sessions(), QSet<QString>{editor.id});
+  ASSERT_EQ(model.restriction().sessions(), QSet<QString>{editor.id});
 
   platform.sleepWatcher().announceSleep();
-  EXPECT_TRUE(model.sessions().isEmpty());      // at once
-  EXPECT_TRUE(platform.sleepWatcher().held());  // until the lock has finished
+  EXPECT_TRUE(model.restriction().sessions().isEmpty());  // at once
+  EXPECT_TRUE(platform.sleepWatcher().held());            // until the lock has finished
   ASSERT_TRUE(fakes::spinUntil([&] { return !platform.sleepWatcher().held(); }));
   EXPECT_FALSE(unlocked());
   EXPECT_EQ(platform.sleepWatcher().releaseCount(), 1);

@@ -27,22 +27,22 @@ TEST_F(PasswordTest, MessagesForEveryError) {
       {std::make_exception_ptr(42), TextKey::credentialUnavailable},
       {nullptr, TextKey::credentialUnavailable},
   };
-  for (const auto& [error, key] : cases) EXPECT_EQ(AppModel::passwordMessage(error), key);
+  for (const auto& [error, key] : cases) EXPECT_EQ(AppPassword::passwordMessage(error), key);
 }
 
 TEST_F(PasswordTest, TheStatusIsReadAtStart) {
   {
     AppModel& model = start();
-    EXPECT_TRUE(model.credentialStatusLoaded());
-    EXPECT_FALSE(model.appPasswordKind());
-    EXPECT_FALSE(model.isAppUnlocked());  // set by the launch unlock, not here
+    EXPECT_TRUE(model.appPassword().credentialStatusLoaded());
+    EXPECT_FALSE(model.appPassword().appPasswordKind());
+    EXPECT_FALSE(model.appPassword().isAppUnlocked());  // set by the launch unlock, not here
   }
   seedAppPassword();
   model_.reset();
   fakes::FakePlatform fresh;
   AppModel model(fresh.services(), settingsPath(), false);
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.credentialStatusLoaded(); }));
-  EXPECT_EQ(model.appPasswordKind(), PasswordKind::digits);
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().credentialStatusLoaded(); }));
+  EXPECT_EQ(model.appPassword().appPasswordKind(), PasswordKind::digits);
 }
 
 TEST_F(PasswordTest, AnUnreadableStoreLeavesTheStatusUnloaded) {
@@ -50,28 +50,28 @@ TEST_F(PasswordTest, AnUnreadableStoreLeavesTheStatusUnloaded) {
   std::ofstream(appPasswordPath()) << "not json";
   AppModel& model = start();
   EXPECT_EQ(model.alert(), TextKey::credentialUnavailable);
-  EXPECT_FALSE(model.credentialStatusLoaded());
-  EXPECT_FALSE(model.appPasswordKind());
+  EXPECT_FALSE(model.appPassword().credentialStatusLoaded());
+  EXPECT_FALSE(model.appPassword().appPasswordKind());
   // Setting a password cannot repair it: the damaged file stays as it is.
-  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("1234")),
-                                               PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.appPassword().setAppPassword(
+                CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("1234")), PasswordKind::digits)),
             TextKey::credentialUnavailable);
   EXPECT_EQ(fileContent(appPasswordPath()), "not json");
 }
 
 TEST_F(PasswordTest, TheFirstPasswordUnlocksTheApp) {
   AppModel& model = start();
-  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("ab12")),
-                                               PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.appPassword().setAppPassword(
+                CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("ab12")), PasswordKind::digits)),
             TextKey::passwordFormatHelp);
-  EXPECT_FALSE(model.appPasswordKind());
+  EXPECT_FALSE(model.appPassword().appPasswordKind());
 
-  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("ab12")),
-                                               PasswordKind::alphanumeric)),
+  EXPECT_EQ(fakes::finish(model.appPassword().setAppPassword(
+                CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("ab12")), PasswordKind::alphanumeric)),
             std::nullopt);
-  EXPECT_EQ(model.appPasswordKind(), PasswordKind::alphanumeric);
-  EXPECT_TRUE(model.credentialStatusLoaded());
-  EXPECT_TRUE(model.isAppUnlocked());
+  EXPECT_EQ(model.appPassword().appPasswordKind(), PasswordKind::alphanumeric);
+  EXPECT_TRUE(model.appPassword().credentialStatusLoaded());
+  EXPECT_TRUE(model.appPassword().isAppUnlocked());
   EXPECT_EQ(fs::status(appPasswordPath()).permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -83,22 +83,23 @@ TEST_F(PasswordTest, ChangingThePasswordEndsEverySessionAndAsksAppsToQuit) {
   preferences.apps.append(editor);
   seed(preferences);
   AppModel& model = start();
-  fakes::Running launching(model.authorizeLaunch(editor));
+  fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   launching.result();
   const RunningApplication running = platform.workspace().start(editor.id);
-  model.enforce(running);
+  model.restriction().enforce(running);
   ASSERT_EQ(platform.workspace().quitRequestCount(running), 0);
 
-  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(QStringLiteral("0000")),
-                                               NewPasswordText(QStringLiteral("1357")), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.appPassword().setAppPassword(CurrentPasswordText(QStringLiteral("0000")),
+                                                             NewPasswordText(QStringLiteral("1357")),
+                                                             PasswordKind::digits)),
             TextKey::incorrectPassword);
-  EXPECT_EQ(model.sessions(), QSet<QString>{editor.id});
+  EXPECT_EQ(model.restriction().sessions(), QSet<QString>{editor.id});
 
-  EXPECT_EQ(fakes::finish(model.setAppPassword(CurrentPasswordText(kAppPassword),
-                                               NewPasswordText(QStringLiteral("1357")), PasswordKind::digits)),
+  EXPECT_EQ(fakes::finish(model.appPassword().setAppPassword(
+                CurrentPasswordText(kAppPassword), NewPasswordText(QStringLiteral("1357")), PasswordKind::digits)),
             std::nullopt);
-  EXPECT_TRUE(model.sessions().isEmpty());
+  EXPECT_TRUE(model.restriction().sessions().isEmpty());
   EXPECT_EQ(platform.workspace().quitRequestCount(running), 1);
 }
 

@@ -59,7 +59,7 @@ TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
   for (const auto& [description, path] : refused) {
     SCOPED_TRACE(description);
     model.clearAlert();
-    EXPECT_FALSE(model.candidate(path));
+    EXPECT_FALSE(model.restriction().candidate(path));
     EXPECT_EQ(model.alert(), TextKey::appUnavailable);
   }
 
@@ -69,7 +69,7 @@ TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
                                                .name = "My.desktop Notes.desktop",
                                                .iconName = "notes",
                                                .executable = sh});
-  const auto accepted = model.candidate(QStringLiteral("/apps/org.example.Notes.desktop"));
+  const auto accepted = model.restriction().candidate(QStringLiteral("/apps/org.example.Notes.desktop"));
   ASSERT_TRUE(accepted);
   EXPECT_EQ(accepted->id, "org.example.Notes.desktop");
   EXPECT_EQ(accepted->name, "My Notes");
@@ -85,13 +85,13 @@ TEST_F(RestrictionTest, AddingAsksForThePasswordThenQuitsRunningInstances) {
   const RunningApplication second = platform.workspace().start(editor.id);
   const RunningApplication other = platform.workspace().start(QStringLiteral("org.example.Other.desktop"));
 
-  fakes::Running adding(model.addApp(editor));
+  fakes::Running adding(model.restriction().addApp(editor));
   EXPECT_EQ(answerAuthentication(QStringLiteral("1111")), TextKey::incorrectPassword);
-  EXPECT_TRUE(model.authenticationRequest());  // the sheet stays for another try
+  EXPECT_TRUE(model.appPassword().authenticationRequest());  // the sheet stays for another try
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   adding.result();
 
-  EXPECT_FALSE(model.authenticationRequest());
+  EXPECT_FALSE(model.appPassword().authenticationRequest());
   EXPECT_EQ(model.preferences().apps, QList<RestrictedApp>{editor});
   EXPECT_EQ(platform.workspace().quitRequestCount(first), 1);
   EXPECT_EQ(platform.workspace().quitRequestCount(second), 1);
@@ -104,15 +104,15 @@ TEST_F(RestrictionTest, AddingAsksForThePasswordThenQuitsRunningInstances) {
 TEST_F(RestrictionTest, NothingIsAddedWithoutASuccessfulAuthentication) {
   {
     AppModel& model = start();  // no app password yet
-    fakes::finish(model.addApp(restrictable("Editor")));
+    fakes::finish(model.restriction().addApp(restrictable("Editor")));
     EXPECT_EQ(model.alert(), TextKey::setAppPasswordFirst);
-    EXPECT_FALSE(model.authenticationRequest());
+    EXPECT_FALSE(model.appPassword().authenticationRequest());
     EXPECT_TRUE(model.preferences().apps.isEmpty());
   }
   seedAppPassword();
   AppModel& model = *model_;
   model.clearAlert();
-  fakes::Running adding(model.addApp(restrictable("Editor")));
+  fakes::Running adding(model.restriction().addApp(restrictable("Editor")));
   cancelAuthentication();
   adding.result();
   EXPECT_TRUE(model.preferences().apps.isEmpty());
@@ -123,9 +123,9 @@ TEST_F(RestrictionTest, AnUnreadablePasswordStoreStopsTheOperation) {
   AppModel& model = start();
   fs::create_directories(appPasswordPath().parent_path());
   std::ofstream(appPasswordPath()) << "{\"broken\":";
-  fakes::finish(model.removeApp(restrictable("Editor")));
+  fakes::finish(model.restriction().removeApp(restrictable("Editor")));
   EXPECT_EQ(model.alert(), TextKey::credentialUnavailable);
-  EXPECT_FALSE(model.authenticationRequest());
+  EXPECT_FALSE(model.appPassword().authenticationRequest());
 }
 
 TEST_F(RestrictionTest, AddingWhileTheSettingsAreUnusableDoesNothing) {
@@ -133,8 +133,8 @@ TEST_F(RestrictionTest, AddingWhileTheSettingsAreUnusableDoesNothing) {
   seedRaw("[]");
   AppModel& model = start();
   model.clearAlert();
-  fakes::finish(model.addApp(restrictable("Editor")));
-  EXPECT_FALSE(model.authenticationRequest());
+  fakes::finish(model.restriction().addApp(restrictable("Editor")));
+  EXPECT_FALSE(model.appPassword().authenticationRequest());
   EXPECT_FALSE(model.alert());
   EXPECT_TRUE(model.preferences().apps.isEmpty());
 }
@@ -145,23 +145,23 @@ TEST_F(RestrictionTest, RemovingForgetsTheRecordItsSessionAndItsFailures) {
   AppModel& model = startWithPassword({editor, notes});
   const RunningApplication stubborn = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(stubborn);
-  model.enforce(stubborn);
+  model.restriction().enforce(stubborn);
   platform.timers().advance(1500ms);
-  ASSERT_TRUE(model.appFailures().contains(editor.id));
+  ASSERT_TRUE(model.restriction().appFailures().contains(editor.id));
   const RunningApplication relaunched = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(relaunched);
-  model.enforce(relaunched);
+  model.restriction().enforce(relaunched);
 
-  fakes::Running removing(model.removeApp(editor));
+  fakes::Running removing(model.restriction().removeApp(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   removing.result();
   EXPECT_EQ(model.preferences().apps, QList<RestrictedApp>{notes});
-  EXPECT_TRUE(model.appFailures().isEmpty());
-  EXPECT_TRUE(model.sessions().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().sessions().isEmpty());
 
   // The check of a quit request made before the removal marks nothing when it comes due.
   platform.timers().advance(1500ms);
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
 }
 
 TEST_F(RestrictionTest, EachProcessIsAskedToQuitOnce) {
@@ -202,19 +202,19 @@ TEST_F(RestrictionTest, AnAppStillRunningAfterTheRequestIsAFailure) {
   platform.workspace().refuseQuit(stubborn);
   const RunningApplication obedient = platform.workspace().start(editor.id);
 
-  model.enforce(stubborn);
-  model.enforce(obedient);
+  model.restriction().enforce(stubborn);
+  model.restriction().enforce(obedient);
   platform.timers().advance(1499ms);
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
   platform.timers().advance(1ms);
-  EXPECT_EQ(model.appFailures(), QSet<QString>{editor.id});
+  EXPECT_EQ(model.restriction().appFailures(), QSet<QString>{editor.id});
 
   // An authorized launch clears the failure mark.
-  fakes::Running launching(model.authorizeLaunch(editor));
+  fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   launching.result();
-  EXPECT_TRUE(model.sessions().contains(editor.id));
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().sessions().contains(editor.id));
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
 }
 
 TEST_F(RestrictionTest, WhatTheRequestMayNotHaveReachedIsAskedOnceMoreBeforeARefusalCounts) {
@@ -228,7 +228,7 @@ TEST_F(RestrictionTest, WhatTheRequestMayNotHaveReachedIsAskedOnceMoreBeforeARef
   platform.workspace().refuseQuit(stubborn);
   const RunningApplication obedient = platform.workspace().start(editor.id);
 
-  for (const RunningApplication& application : {starting, stubborn, obedient}) model.enforce(application);
+  for (const RunningApplication& application : {starting, stubborn, obedient}) model.restriction().enforce(application);
   platform.timers().advance(999ms);
   EXPECT_TRUE(platform.workspace().repeatedQuitRequests().isEmpty());
   platform.timers().advance(1ms);
@@ -236,9 +236,9 @@ TEST_F(RestrictionTest, WhatTheRequestMayNotHaveReachedIsAskedOnceMoreBeforeARef
   EXPECT_EQ(platform.workspace().repeatedQuitRequests(), (QList<RunningApplication>{starting, stubborn}));
   EXPECT_TRUE(platform.workspace().isTerminated(starting));
   platform.timers().advance(499ms);
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
   platform.timers().advance(1ms);
-  EXPECT_EQ(model.appFailures(), QSet<QString>{editor.id});
+  EXPECT_EQ(model.restriction().appFailures(), QSet<QString>{editor.id});
   platform.timers().advance(3000ms);
   EXPECT_EQ(platform.workspace().repeatedQuitRequests().size(), 2);
   EXPECT_EQ(platform.workspace().quitRequestCount(stubborn), 1);
@@ -249,23 +249,23 @@ TEST_F(RestrictionTest, NothingIsAskedAgainOnceASessionOpened) {
   AppModel& model = startWithPassword({editor});
   const RunningApplication running = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(running);
-  model.enforce(running);
-  fakes::Running launching(model.authorizeLaunch(editor));
+  model.restriction().enforce(running);
+  fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   launching.result();
   platform.timers().advance(1500ms);
   EXPECT_TRUE(platform.workspace().repeatedQuitRequests().isEmpty());
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
 }
 
 TEST_F(RestrictionTest, OnlyOneAuthenticationWaitsAtATime) {
   AppModel& model = startWithPassword();
-  fakes::Running first(model.authenticate());
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.authenticationRequest().has_value(); }));
-  const AuthenticationRequest request = *model.authenticationRequest();
+  fakes::Running first(model.appPassword().authenticate());
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().authenticationRequest().has_value(); }));
+  const AuthenticationRequest request = *model.appPassword().authenticationRequest();
 
-  EXPECT_FALSE(fakes::finish(model.authenticate()));
-  EXPECT_EQ(model.authenticationRequest(), request);  // no second sheet
+  EXPECT_FALSE(fakes::finish(model.appPassword().authenticate()));
+  EXPECT_EQ(model.appPassword().authenticationRequest(), request);  // no second sheet
   EXPECT_FALSE(model.alert());
 
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
@@ -274,20 +274,20 @@ TEST_F(RestrictionTest, OnlyOneAuthenticationWaitsAtATime) {
 
 TEST_F(RestrictionTest, LateAndRepeatedAnswersAreIgnored) {
   AppModel& model = startWithPassword();
-  fakes::Running first(model.authenticate());
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.authenticationRequest().has_value(); }));
-  const lockcore::Uuid firstId = model.authenticationRequest()->id;
-  model.finishAuthentication(firstId, false);
-  model.finishAuthentication(firstId, true);  // the first answer wins
+  fakes::Running first(model.appPassword().authenticate());
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().authenticationRequest().has_value(); }));
+  const lockcore::Uuid firstId = model.appPassword().authenticationRequest()->id;
+  model.appPassword().finishAuthentication(firstId, false);
+  model.appPassword().finishAuthentication(firstId, true);  // the first answer wins
   EXPECT_FALSE(first.result());
 
-  fakes::Running second(model.authenticate());
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.authenticationRequest().has_value(); }));
-  EXPECT_NE(model.authenticationRequest()->id, firstId);
+  fakes::Running second(model.appPassword().authenticate());
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().authenticationRequest().has_value(); }));
+  EXPECT_NE(model.appPassword().authenticationRequest()->id, firstId);
   // The old sheet answers late: its confirmation is refused, its cancel is ignored.
-  EXPECT_EQ(fakes::finish(model.submitAuthentication(firstId, kAppPassword)), TextKey::authFailed);
-  model.finishAuthentication(firstId, false);
-  EXPECT_TRUE(model.authenticationRequest());
+  EXPECT_EQ(fakes::finish(model.appPassword().submitAuthentication(firstId, kAppPassword)), TextKey::authFailed);
+  model.appPassword().finishAuthentication(firstId, false);
+  EXPECT_TRUE(model.appPassword().authenticationRequest());
   fakes::drainEvents();
   EXPECT_FALSE(second.done());
 
@@ -297,28 +297,28 @@ TEST_F(RestrictionTest, LateAndRepeatedAnswersAreIgnored) {
 
 TEST_F(RestrictionTest, AnAnswerArrivingWhileTheSheetIsVerifyingIsTheOnlyOneCounted) {
   AppModel& model = startWithPassword();
-  fakes::Running waiting(model.authenticate());
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.authenticationRequest().has_value(); }));
-  const lockcore::Uuid id = model.authenticationRequest()->id;
-  fakes::Running submitting(model.submitAuthentication(id, kAppPassword));
-  model.finishAuthentication(id, false);  // cancelled while the password is being checked
+  fakes::Running waiting(model.appPassword().authenticate());
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().authenticationRequest().has_value(); }));
+  const lockcore::Uuid id = model.appPassword().authenticationRequest()->id;
+  fakes::Running submitting(model.appPassword().submitAuthentication(id, kAppPassword));
+  model.appPassword().finishAuthentication(id, false);  // cancelled while the password is being checked
   EXPECT_EQ(submitting.result(), std::nullopt);
   EXPECT_FALSE(waiting.result());
-  EXPECT_FALSE(model.authenticationRequest());
+  EXPECT_FALSE(model.appPassword().authenticationRequest());
 }
 
 TEST_F(RestrictionTest, AnAuthorizedLaunchOpensASessionFirst) {
   const RestrictedApp editor = restrictable("Editor");
   AppModel& model = startWithPassword({editor});
-  fakes::Running launching(model.authorizeLaunch(editor));
+  fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   launching.result();
   EXPECT_EQ(platform.catalog().launches(), QStringList{editor.path});
-  EXPECT_EQ(model.sessions(), QSet<QString>{editor.id});
+  EXPECT_EQ(model.restriction().sessions(), QSet<QString>{editor.id});
 
   // The launched process is left alone.
   const RunningApplication launched = platform.workspace().start(editor.id);
-  model.enforce(launched);
+  model.restriction().enforce(launched);
   EXPECT_EQ(platform.workspace().quitRequestCount(launched), 0);
   EXPECT_FALSE(model.alert());
 }
@@ -339,11 +339,11 @@ TEST_F(RestrictionTest, ALaunchThatCannotHappenReportsAppFailed) {
   for (const RestrictedApp& app : {moved, replaced, editor}) {
     SCOPED_TRACE(app.name.toStdString());
     model.clearAlert();
-    fakes::Running launching(model.authorizeLaunch(app));
+    fakes::Running launching(model.restriction().authorizeLaunch(app));
     EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
     launching.result();
     EXPECT_EQ(model.alert(), TextKey::appFailed);
-    EXPECT_TRUE(model.sessions().isEmpty());
+    EXPECT_TRUE(model.restriction().sessions().isEmpty());
   }
   EXPECT_EQ(platform.catalog().launches(), QStringList{editor.path});
 }
@@ -351,14 +351,14 @@ TEST_F(RestrictionTest, ALaunchThatCannotHappenReportsAppFailed) {
 TEST_F(RestrictionTest, EndingASessionAsksAgainAndReportsARefusal) {
   const RestrictedApp editor = restrictable("Editor");
   AppModel& model = startWithPassword({editor});
-  fakes::Running launching(model.authorizeLaunch(editor));
+  fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   launching.result();
   const RunningApplication running = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(running);
 
-  fakes::Running ending(model.endSession(editor));
-  EXPECT_TRUE(model.sessions().isEmpty());
+  fakes::Running ending(model.restriction().endSession(editor));
+  EXPECT_TRUE(model.restriction().sessions().isEmpty());
   EXPECT_EQ(platform.workspace().quitRequestCount(running), 1);
   ASSERT_TRUE(fakes::spinUntil([&] { return platform.timers().pendingSleeps() == 2; }));
   platform.timers().advance(1600ms);
@@ -368,7 +368,7 @@ TEST_F(RestrictionTest, EndingASessionAsksAgainAndReportsARefusal) {
   // Ending again asks the same process once more.
   model.clearAlert();
   platform.workspace().refuseQuit(running, false);
-  fakes::Running again(model.endSession(editor));
+  fakes::Running again(model.restriction().endSession(editor));
   EXPECT_EQ(platform.workspace().quitRequestCount(running), 2);
   ASSERT_TRUE(fakes::spinUntil([&] { return platform.timers().pendingSleeps() > 0; }));
   platform.timers().advance(1600ms);
@@ -378,38 +378,38 @@ TEST_F(RestrictionTest, EndingASessionAsksAgainAndReportsARefusal) {
 
 TEST_F(RestrictionTest, LaunchUnlockPassesWithoutAnAppPassword) {
   AppModel& model = start();
-  fakes::finish(model.unlockAtLaunch());
-  EXPECT_TRUE(model.isAppUnlocked());
-  EXPECT_FALSE(model.authenticationRequest());
+  fakes::finish(model.appPassword().unlockAtLaunch());
+  EXPECT_TRUE(model.appPassword().isAppUnlocked());
+  EXPECT_FALSE(model.appPassword().authenticationRequest());
 }
 
 TEST_F(RestrictionTest, LaunchUnlockWaitsForTheStatusThenAsks) {
   seedAppPassword();
   model_ = std::make_unique<AppModel>(platform.services(), settingsPath(), false);
   AppModel& model = *model_;
-  ASSERT_FALSE(model.credentialStatusLoaded());
-  fakes::Running unlocking(model.unlockAtLaunch());
-  EXPECT_FALSE(model.authenticationRequest());
+  ASSERT_FALSE(model.appPassword().credentialStatusLoaded());
+  fakes::Running unlocking(model.appPassword().unlockAtLaunch());
+  EXPECT_FALSE(model.appPassword().authenticationRequest());
   cancelAuthentication();
   unlocking.result();
-  EXPECT_TRUE(model.credentialStatusLoaded());
-  EXPECT_FALSE(model.isAppUnlocked());
+  EXPECT_TRUE(model.appPassword().credentialStatusLoaded());
+  EXPECT_FALSE(model.appPassword().isAppUnlocked());
 
-  fakes::Running retry(model.unlockAtLaunch());
+  fakes::Running retry(model.appPassword().unlockAtLaunch());
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
   retry.result();
-  EXPECT_TRUE(model.isAppUnlocked());
+  EXPECT_TRUE(model.appPassword().isAppUnlocked());
 }
 
 TEST_F(RestrictionTest, LaunchUnlockKeepsWaitingWhileTheStatusCannotBeRead) {
   fs::create_directories(appPasswordPath());  // a folder where the file should be
   AppModel& model = start();
   EXPECT_EQ(model.alert(), TextKey::credentialUnavailable);
-  fakes::Running unlocking(model.unlockAtLaunch());
+  fakes::Running unlocking(model.appPassword().unlockAtLaunch());
   fakes::drainEvents();
   EXPECT_FALSE(unlocking.done());
-  EXPECT_FALSE(model.isAppUnlocked());
-  EXPECT_FALSE(model.authenticationRequest());
+  EXPECT_FALSE(model.appPassword().isAppUnlocked());
+  EXPECT_FALSE(model.appPassword().authenticationRequest());
 }
 
 }  // namespace

@@ -281,7 +281,7 @@ TEST_F(SettingsTest, AnUnknownLanguageFollowsTheSystem) {
 
 TEST_F(SettingsTest, TheAppPasswordFileLivesBesideTheSettings) {
   AppModel& model = start();
-  const auto message = fakes::finish(model.setAppPassword(
+  const auto message = fakes::finish(model.appPassword().setAppPassword(
       CurrentPasswordText(QString()), NewPasswordText(QStringLiteral("1357")), lockcore::PasswordKind::digits));
   EXPECT_FALSE(message);
   EXPECT_TRUE(fs::is_regular_file(appPasswordPath()));

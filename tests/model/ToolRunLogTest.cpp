@@ -4,11 +4,11 @@
 
 #include "model/LoggingCommandRunner.h"
 
+#include "fakes/LogCapture.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include "LockCore/SystemCommandRunner.h"
 
-#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -30,45 +29,7 @@ using testing::HasSubstr;
 using testing::Not;
 using namespace std::chrono_literals;
 
-// Collects every message of the tessary.vault category, its debug output turned on, while alive.
-class VaultLog {
-public:
-  VaultLog() {
-    const std::lock_guard lock(mutex());
-    lines().clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("tessary.vault.debug=true"));
-    previous_ = qInstallMessageHandler(&collect);
-  }
-  ~VaultLog() {
-    qInstallMessageHandler(previous_);
-    QLoggingCategory::setFilterRules(QString());
-  }
-  VaultLog(const VaultLog&) = delete;
-  VaultLog& operator=(const VaultLog&) = delete;
-
-  // "debug: ..." or "warning: ...", one entry per message.
-  static QStringList all() {
-    const std::lock_guard lock(mutex());
-    return lines();
-  }
-
-private:
-  static void collect(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (QString::fromUtf8(context.category) != QStringLiteral("tessary.vault")) return;
-    const std::lock_guard lock(mutex());
-    lines().append((type == QtDebugMsg ? QStringLiteral("debug: ") : QStringLiteral("warning: ")) + message);
-  }
-  static std::mutex& mutex() {
-    static std::mutex instance;
-    return instance;
-  }
-  static QStringList& lines() {
-    static QStringList instance;
-    return instance;
-  }
-
-  QtMessageHandler previous_ = nullptr;
-};
+const QString kVault = QStringLiteral("tessary.vault");
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -96,7 +57,7 @@ protected:
   }
 
   tessary::test::TemporaryFolder folder;
-  VaultLog log;
+  fakes::LogCapture log{{kVault}};
   LoggingCommandRunner runner{std::make_shared<lockcore::SystemCommandRunner>()};
 };
 
@@ -107,7 +68,7 @@ TEST_F(ToolRunLogTest, ARunIsLoggedWithItsVerbStatusDurationAndStandardError) {
   EXPECT_EQ(text(passed.output), "<plist/>");
   EXPECT_EQ(failed.status, 12);
   EXPECT_TRUE(failed.output.empty()) << "standard error must not reach the caller's output";
-  const QStringList lines = VaultLog::all();
+  const QStringList lines = log.lines(kVault);
   ASSERT_EQ(lines.size(), 2);
   EXPECT_THAT(lines[0].toStdString(), testing::MatchesRegex(R"(debug: tool attach: status 0 in [0-9]+ ms.*)"));
   EXPECT_THAT(lines[1].toStdString(), testing::MatchesRegex(R"(warning: tool attach: status 12 in [0-9]+ ms, )"
@@ -120,7 +81,7 @@ TEST_F(ToolRunLogTest, ARunThatThrowsIsLoggedAndTheErrorPassedOn) {
   EXPECT_EQ(errorOf([this] { runner.run("/nonexistent/tessary-diskimage", {"info", "-plist"}, std::nullopt, 60s); }),
             std::error_code(ENOENT, std::system_category()));
 
-  const QStringList lines = VaultLog::all();
+  const QStringList lines = log.lines(kVault);
   ASSERT_EQ(lines.size(), 2);
   EXPECT_THAT(lines[0].toStdString(), testing::MatchesRegex(R"(warning: tool attach failed after [0-9]+ ms: .+)"));
   EXPECT_THAT(lines[1].toStdString(), testing::MatchesRegex(R"(warning: tool info failed after [0-9]+ ms: .+)"));
@@ -131,7 +92,7 @@ TEST_F(ToolRunLogTest, NeitherTheInputNorTheOtherArgumentsAreLogged) {
   attach("cat >/dev/null; echo failed >&2; exit 3");
   errorOf([this] { attach("exec sleep 1000", "Secret-Pass-77", 200ms); });
 
-  const QStringList lines = VaultLog::all();
+  const QStringList lines = log.lines(kVault);
   EXPECT_EQ(lines.size(), 3);
   EXPECT_THAT(lines.join('\n').toStdString(), Not(HasSubstr("Secret-Pass")));
   EXPECT_THAT(lines.join('\n').toStdString(), Not(HasSubstr("Private")));
@@ -139,13 +100,13 @@ TEST_F(ToolRunLogTest, NeitherTheInputNorTheOtherArgumentsAreLogged) {
 
 class ModelToolLogTest : public ModelTest {
 protected:
-  VaultLog log;
+  fakes::LogCapture log{{kVault}};
 };
 
 TEST_F(ModelToolLogTest, TheModelsToolRunsAreLogged) {
   AppModel& model = start();
   fakes::finish(model.refresh());
-  EXPECT_THAT(VaultLog::all().join('\n').toStdString(), HasSubstr("tool info: status 0"));
+  EXPECT_THAT(log.lines(kVault).join('\n').toStdString(), HasSubstr("tool info: status 0"));
 }
 
 }  // namespace

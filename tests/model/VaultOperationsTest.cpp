@@ -379,7 +379,7 @@ TEST_F(VaultOperationsTest, LockAllWhileBusyStillEndsSessionsAndAsksAppsToQuit) 
   EXPECT_FALSE(fakes::finish(model.lockAll()));
   EXPECT_EQ(model.alert(), TextKey::busy);
   EXPECT_EQ(platform.workspace().quitRequestCount(running), 1);
-  EXPECT_TRUE(model.sessions().isEmpty());
+  EXPECT_TRUE(model.restriction().sessions().isEmpty());
   EXPECT_EQ(platform.tool().count("detach"), 0);
   gate->release();
   EXPECT_TRUE(unlocking.result());

@@ -1,7 +1,7 @@
 // Desktop entries read, listed and launched through GIO, from real .desktop files in private
 // XDG data folders.
-#include "DesktopApplicationCatalog.h"
-#include "InstalledApplications.h"
+#include "platform/linux/DesktopApplicationCatalog.h"
+#include "platform/linux/InstalledApplications.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"
 

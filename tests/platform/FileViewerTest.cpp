@@ -1,5 +1,5 @@
 // The file manager over org.freedesktop.FileManager1, and the fallback without one.
-#include "FileManagerViewer.h"
+#include "platform/linux/FileManagerViewer.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"

@@ -1,8 +1,8 @@
 // How a process is tied to a desktop entry: the pieces that read /proc's text.
-#include "AppScope.h"
-#include "DesktopFileId.h"
-#include "LaunchEnvironment.h"
-#include "ProcStat.h"
+#include "platform/linux/AppScope.h"
+#include "platform/linux/DesktopFileId.h"
+#include "platform/linux/LaunchEnvironment.h"
+#include "platform/linux/ProcStat.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>

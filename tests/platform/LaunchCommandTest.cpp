@@ -1,9 +1,9 @@
 // What a desktop entry's Exec line runs: wrappers looked through, scripts and interpreters, the
 // names a program is reached by, sandboxed entries.
-#include "Interpreter.h"
-#include "LaunchCommand.h"
-#include "LaunchWrappers.h"
-#include "StartName.h"
+#include "platform/linux/Interpreter.h"
+#include "platform/linux/LaunchCommand.h"
+#include "platform/linux/LaunchWrappers.h"
+#include "platform/linux/StartName.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

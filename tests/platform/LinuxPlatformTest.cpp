@@ -1,5 +1,5 @@
 // The services the application runs with, put together on a real desktop.
-#include "LinuxPlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"
 

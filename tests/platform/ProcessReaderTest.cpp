@@ -1,8 +1,8 @@
 // Reading processes: from a folder laid out like /proc for the sandboxes that do not exist here,
 // and from the real /proc.
 #include "ChildProcess.h"
-#include "ProcessReader.h"
-#include "ProcessTable.h"
+#include "platform/linux/ProcessReader.h"
+#include "platform/linux/ProcessTable.h"
 #include "QtPrinters.h"
 #include "fixtures/TemporaryFolder.h"
 

@@ -1,8 +1,8 @@
 // Which restricted application a process is: what it shows on its own, and where it stands in
 // the process tree.
-#include "ProcessTable.h"
+#include "platform/linux/ProcessTable.h"
 #include "QtPrinters.h"
-#include "RestrictedCommands.h"
+#include "platform/linux/RestrictedCommands.h"
 
 #include <gtest/gtest.h>
 

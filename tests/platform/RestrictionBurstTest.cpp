@@ -1,8 +1,8 @@
 // The model enforcing restriction through the real workspace, on a desktop of its own: real
 // xterm windows, real timers.
-#include "LinuxWorkspace.h"
-#include "QtTimerSource.h"
-#include "X11Connection.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/QtTimerSource.h"
+#include "platform/linux/X11Connection.h"
 #include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
 #include "fixtures/TemporaryFolder.h"
@@ -89,7 +89,7 @@ TEST_F(RestrictionOnDesktopTest, NoneOfManyQuickLaunchesStaysOpen) {
     fakes::spinUntil([] { return false; }, 10ms);
   }
   EXPECT_TRUE(fakes::spinUntil([this] { return allClosed(); }, kPatience));
-  EXPECT_TRUE(model.appFailures().isEmpty());
+  EXPECT_TRUE(model.restriction().appFailures().isEmpty());
 }
 
 TEST_F(RestrictionOnDesktopTest, AddingARunningApplicationAsksItToQuit) {
@@ -97,11 +97,12 @@ TEST_F(RestrictionOnDesktopTest, AddingARunningApplicationAsksItToQuit) {
       .set(lockcore::CurrentPassword(""), lockcore::NewPassword("2468"), lockcore::PasswordKind::digits);
   AppModel& model = startModel(false, false);
   const QProcess& xterm = startXterm();
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.credentialStatusLoaded(); }));
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().credentialStatusLoaded(); }));
 
-  fakes::Running adding(model.addApp(xterm_));
-  ASSERT_TRUE(fakes::spinUntil([&] { return model.authenticationRequest().has_value(); }));
-  EXPECT_EQ(fakes::finish(model.submitAuthentication(model.authenticationRequest()->id, QStringLiteral("2468"))),
+  fakes::Running adding(model.restriction().addApp(xterm_));
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.appPassword().authenticationRequest().has_value(); }));
+  EXPECT_EQ(fakes::finish(model.appPassword().submitAuthentication(model.appPassword().authenticationRequest()->id,
+                                                                   QStringLiteral("2468"))),
             std::nullopt);
   adding.result();
   EXPECT_TRUE(fakes::spinUntil([&] { return xterm.state() == QProcess::NotRunning; }, kPatience));

@@ -1,14 +1,14 @@
 // Which real processes are taken for a restricted application, each started in the shape it has
 // in real life, on a desktop of its own: every row is asked to quit or left alone.
 #include "ChildProcess.h"
-#include "DesktopApplicationCatalog.h"
-#include "LinuxWorkspace.h"
-#include "ProcFs.h"
-#include "ProcessReader.h"
-#include "ProcessTable.h"
+#include "platform/linux/DesktopApplicationCatalog.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/ProcFs.h"
+#include "platform/linux/ProcessReader.h"
+#include "platform/linux/ProcessTable.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"
-#include "X11Connection.h"
+#include "platform/linux/X11Connection.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include <QProcess>

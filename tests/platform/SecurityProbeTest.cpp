@@ -1,10 +1,10 @@
 // The security rows on Linux: classifiers against real tool output and kernel files, and the
 // probe against a folder standing in for the machine's root.
-#include "DiskEncryption.h"
-#include "LinuxSecurityProbe.h"
-#include "MandatoryAccessControl.h"
-#include "MountInfo.h"
-#include "SecureBoot.h"
+#include "platform/linux/DiskEncryption.h"
+#include "platform/linux/LinuxSecurityProbe.h"
+#include "platform/linux/MandatoryAccessControl.h"
+#include "platform/linux/MountInfo.h"
+#include "platform/linux/SecureBoot.h"
 
 #include "LockCore/CommandRunning.h"
 

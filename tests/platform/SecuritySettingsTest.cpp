@@ -1,6 +1,6 @@
 // The desktop's security settings: which panel is chosen for which desktop, from real programs on
 // PATH and real desktop files in a private XDG data folder, and the panel started for real.
-#include "DesktopSecuritySettings.h"
+#include "platform/linux/DesktopSecuritySettings.h"
 #include "TestApplication.h"
 
 #include <QDeadlineTimer>

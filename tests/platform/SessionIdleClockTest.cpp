@@ -1,6 +1,6 @@
 // Idle time from the compositor's D-Bus services, against stand-ins on a private bus.
 #include "PrivateBus.h"
-#include "SessionIdleClock.h"
+#include "platform/linux/SessionIdleClock.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Sleep and wake against a stand-in for logind on a private bus.
-#include "LogindSleepWatcher.h"
+#include "platform/linux/LogindSleepWatcher.h"
 #include "PrivateBus.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"

@@ -1,5 +1,5 @@
 // Qt's timers as the model's time source.
-#include "QtTimerSource.h"
+#include "platform/linux/QtTimerSource.h"
 #include "TestApplication.h"
 
 #include <QElapsedTimer>

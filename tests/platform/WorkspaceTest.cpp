@@ -1,12 +1,12 @@
 // The workspace against a real X server with openbox, real windows and real processes.
 #include "ChildProcess.h"
-#include "DesktopApplicationCatalog.h"
-#include "LinuxWorkspace.h"
-#include "ProcFs.h"
+#include "platform/linux/DesktopApplicationCatalog.h"
+#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/ProcFs.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"
-#include "X11ClientWindows.h"
-#include "X11Connection.h"
+#include "platform/linux/X11ClientWindows.h"
+#include "platform/linux/X11Connection.h"
 
 #include <QDir>
 #include <QFile>

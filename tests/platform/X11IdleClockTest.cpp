@@ -1,7 +1,7 @@
 // Idle time from MIT-SCREEN-SAVER on a real X server, under synthetic input.
 #include "TestApplication.h"
-#include "X11Connection.h"
-#include "X11IdleClock.h"
+#include "platform/linux/X11Connection.h"
+#include "platform/linux/X11IdleClock.h"
 
 #include <QProcess>
 #include <QTest>

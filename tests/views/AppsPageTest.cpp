@@ -123,7 +123,7 @@ TEST_F(AppsPageTest, TheRowFollowsTheSessionAndAFailureToQuit) {
   // Authorizing asks for the password, then launches under a session.
   QTest::mouseClick(row.authorizeButton(), Qt::LeftButton);
   enterAppPassword();
-  ASSERT_TRUE(fakes::spinUntil([&] { return model_->sessions().contains(editor.id); }));
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->restriction().sessions().contains(editor.id); }));
   EXPECT_EQ(platform.catalog().launches(), QStringList{editor.path});
   EXPECT_EQ(statusText(row), textOf(*model_, TextKey::sessionActive));
   EXPECT_FALSE(row.authorizeButton()->isVisible());
@@ -134,10 +134,10 @@ TEST_F(AppsPageTest, TheRowFollowsTheSessionAndAFailureToQuit) {
   const RunningApplication running = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(running);
   QTest::mouseClick(row.endSessionButton(), Qt::LeftButton);
-  EXPECT_FALSE(model_->sessions().contains(editor.id));
+  EXPECT_FALSE(model_->restriction().sessions().contains(editor.id));
   EXPECT_EQ(platform.workspace().quitRequestCount(running), 1);
   platform.timers().advance(1600ms);
-  ASSERT_TRUE(model_->appFailures().contains(editor.id));
+  ASSERT_TRUE(model_->restriction().appFailures().contains(editor.id));
   EXPECT_EQ(statusText(row), textOf(*model_, TextKey::appRefused));
   EXPECT_EQ(row.status(), TextKey::appRefused);
   EXPECT_TRUE(row.authorizeButton()->isVisible());

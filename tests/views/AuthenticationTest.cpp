@@ -40,7 +40,7 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
 
   // Closing the sheet leaves the window covered; bringing the window back asks again.
   QTest::keyClick(sheet, Qt::Key_Escape);
-  EXPECT_FALSE(model_->authenticationRequest());
+  EXPECT_FALSE(model_->appPassword().authenticationRequest());
   EXPECT_TRUE(view.isCovered());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
 
@@ -56,7 +56,7 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
 
 TEST_F(AuthenticationTest, WithoutAnAppPasswordNothingCoversTheWindow) {
   ContentView& view = show();
-  ASSERT_TRUE(fakes::spinUntil([&] { return model_->isAppUnlocked(); }));
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->appPassword().isAppUnlocked(); }));
   EXPECT_FALSE(view.isCovered());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
 }
@@ -78,15 +78,15 @@ TEST_F(AuthenticationTest, TheSheetAnswersItsRequestAsFailedHoweverItCloses) {
   };
   for (const auto& [description, close] : closings) {
     SCOPED_TRACE(description);
-    fakes::Running<bool> asked(model_->authenticate());
+    fakes::Running<bool> asked(model_->appPassword().authenticate());
     AppAuthenticationForm* sheet = waitForSheet(view);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->request(), *model_->authenticationRequest());
+    EXPECT_EQ(sheet->request(), *model_->appPassword().authenticationRequest());
     QTest::keyClicks(passwordField(*sheet), QStringLiteral("13"));
 
     close(*sheet);
     EXPECT_FALSE(asked.result());
-    EXPECT_FALSE(model_->authenticationRequest());
+    EXPECT_FALSE(model_->appPassword().authenticationRequest());
     if (view_) {
       EXPECT_EQ(view.authenticationSheet(), nullptr);
     }
@@ -117,7 +117,7 @@ TEST_F(AuthenticationTest, WhileVerifyingTheSheetIsDisabledAndCannotBeDismissed)
   EXPECT_TRUE(error->isVisible());
   EXPECT_EQ(error->property("text").toString(), textOf(*model_, TextKey::incorrectPassword));
   EXPECT_TRUE(field->isEnabled());
-  EXPECT_TRUE(model_->authenticationRequest());
+  EXPECT_TRUE(model_->appPassword().authenticationRequest());
 
   // The next attempt clears the message first.
   QTest::keyClicks(field, QStringLiteral("2222"));
@@ -126,7 +126,7 @@ TEST_F(AuthenticationTest, WhileVerifyingTheSheetIsDisabledAndCannotBeDismissed)
   ASSERT_TRUE(fakes::spinUntil([&] { return !sheet->isWorking(); }));
 
   QTest::keyClick(sheet, Qt::Key_Escape);
-  EXPECT_FALSE(model_->authenticationRequest());
+  EXPECT_FALSE(model_->appPassword().authenticationRequest());
   EXPECT_TRUE(view.isCovered());
 }
 

@@ -40,7 +40,7 @@ RestrictedApp ModelOnFakes::restrictable(const QString& name) {
 
 AppModel& ModelOnFakes::startModel(bool monitoring) {
   model_ = std::make_unique<AppModel>(platform.services(), settingsPath(), monitoring);
-  EXPECT_TRUE(fakes::spinUntil([this] { return model_->credentialStatusLoaded(); }));
+  EXPECT_TRUE(fakes::spinUntil([this] { return model_->appPassword().credentialStatusLoaded(); }));
   return *model_;
 }
 

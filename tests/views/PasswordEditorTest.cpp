@@ -85,7 +85,7 @@ TEST_F(PasswordEditorTest, AtFirstSettingThereIsNoCurrentPasswordAndTheButtonSet
   EXPECT_TRUE(editor.isWorking());
   EXPECT_TRUE(allEmpty(editor)) << "taken at once";
   ASSERT_TRUE(fakes::spinUntil([&] { return !openSheet<PasswordEditor>(); }));
-  EXPECT_EQ(model_->appPasswordKind(), PasswordKind::alphanumeric);
+  EXPECT_EQ(model_->appPassword().appPasswordKind(), PasswordKind::alphanumeric);
   EXPECT_FALSE(view_->passwordTarget());
 }
 

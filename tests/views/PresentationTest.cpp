@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 namespace corvina {
 namespace {
 
@@ -60,7 +63,7 @@ TEST_F(PresentationTest, TheAlertShowsTheModelsMessageAndAnyDismissalClearsIt) {
 }
 
 TEST_F(PresentationTest, AnAlertOverASheetOutlivesIt) {
-  SheetFactory sheets;
+  SheetFactory sheets = standardSheets();
   sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };
   ContentView& view = show(sheets);
   view.showCreate();
@@ -160,8 +163,8 @@ TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
   const RestrictedApp app = restrictable("Editor");
 
   std::optional<bool> consentOpenWhenAsked;
-  QObject::connect(model_.get(), &AppModel::authenticationRequestChanged, [&] {
-    if (model_->authenticationRequest() && !consentOpenWhenAsked) {
+  QObject::connect(&model_->appPassword(), &AppPassword::authenticationRequestChanged, [&] {
+    if (model_->appPassword().authenticationRequest() && !consentOpenWhenAsked) {
       consentOpenWhenAsked = view.consentSheet() != nullptr && view.consentSheet()->isVisible();
     }
   });
@@ -200,7 +203,7 @@ TEST_F(PresentationTest, CancellingTheConsentSheetAddsNothing) {
   EXPECT_EQ(view.consentSheet(), nullptr);
   EXPECT_FALSE(view.appCandidate());
   EXPECT_FALSE(view.pendingApp());
-  EXPECT_FALSE(model_->authenticationRequest());
+  EXPECT_FALSE(model_->appPassword().authenticationRequest());
   EXPECT_TRUE(model_->preferences().apps.empty());
 }
 
@@ -208,7 +211,7 @@ TEST_F(PresentationTest, TheFactorySheetsFollowTheirFields) {
   Preferences preferences;
   const lockcore::Vault vault = seedVault(preferences, "Work");
   seed(preferences);
-  SheetFactory sheets;
+  SheetFactory sheets = standardSheets();
   sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };
   sheets.unlockForm = [](AppModel& model, const lockcore::Vault&, QWidget* parent) {
     return new PlainSheet(model, parent);
@@ -238,6 +241,35 @@ TEST_F(PresentationTest, TheFactorySheetsFollowTheirFields) {
     EXPECT_FALSE(presented());
     EXPECT_EQ(visibleSheet(view), nullptr);
   }
+}
+
+TEST_F(PresentationTest, TheConsentAndThePasswordSheetsComeFromTheFactoryAndAreDroppedWithoutAMaker) {
+  seedAppPassword();
+  const SheetFactory standard = standardSheets();
+  std::vector<std::string> made;
+  SheetFactory sheets = standard;
+  sheets.consentSheet = [&](AppModel& model, const RestrictedApp& candidate, QWidget* parent) {
+    made.push_back("consent");
+    return standard.consentSheet(model, candidate, parent);
+  };
+  sheets.authenticationForm = [&](AppModel& model, const AuthenticationRequest& request, QWidget* parent) {
+    made.push_back("authentication");
+    return standard.authenticationForm(model, request, parent);
+  };
+  ContentView& view = show(sheets);
+  unlockWindow();
+  view.offerApp(restrictable("Editor"));
+  ASSERT_NE(view.consentSheet(), nullptr);
+  EXPECT_EQ(made, (std::vector<std::string>{"authentication", "consent"}));
+  QTest::mouseClick(view.consentSheet()->cancelButton(), Qt::LeftButton);
+  fakes::drainEvents();
+
+  // Without a maker, the offer is not made at all.
+  sheets.consentSheet = nullptr;
+  ContentView& bare = show(sheets);
+  bare.offerApp(restrictable("Editor"));
+  EXPECT_EQ(bare.consentSheet(), nullptr);
+  EXPECT_FALSE(bare.appCandidate());
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class SettingsPageTest : public ViewTest {
 protected:
   SettingsPage& showSettings(const Preferences& preferences = japanese()) {
     seed(preferences);
-    SheetFactory sheets;
+    SheetFactory sheets = standardSheets();
     sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };
     sheets.passwordEditor = [](AppModel& model, const PasswordTarget&, QWidget* parent) {
       return new PlainSheet(model, parent);

@@ -9,7 +9,7 @@ namespace corvina {
 
 ContentView& VaultViewTest::showVaults() {
   ContentView& view = show(standardSheets());
-  EXPECT_TRUE(fakes::spinUntil([this] { return model_->isAppUnlocked(); }));
+  EXPECT_TRUE(fakes::spinUntil([this] { return model_->appPassword().isAppUnlocked(); }));
   view.select(Page::vaults);
   return view;
 }

@@ -83,7 +83,7 @@ protected:
     view_ = std::make_unique<ContentView>(*model_, standardSheets());
     view_->resize(1080, 760);
     view_->show();
-    ASSERT_TRUE(fakes::spinUntil([this] { return model_->isAppUnlocked(); }));
+    ASSERT_TRUE(fakes::spinUntil([this] { return model_->appPassword().isAppUnlocked(); }));
     view_->select(Page::vaults);
   }
 

@@ -29,7 +29,8 @@ void ViewTest::unlockWindow() {
   AppAuthenticationForm* sheet = view_->authenticationSheet();
   QTest::keyClicks(child<QLineEdit>(*sheet, "passwordField"), kAppPassword);
   QTest::keyClick(sheet, Qt::Key_Return);
-  ASSERT_TRUE(fakes::spinUntil([this] { return model_->isAppUnlocked() && !view_->authenticationSheet(); }));
+  ASSERT_TRUE(
+      fakes::spinUntil([this] { return model_->appPassword().isAppUnlocked() && !view_->authenticationSheet(); }));
 }
 
 void ViewTest::commitText(QLineEdit* field, const QString& text) {

@@ -32,7 +32,7 @@ protected:
   ~ViewTest() override;
 
   // The model, and the window content shown on it.
-  ContentView& show(SheetFactory sheets = {});
+  ContentView& show(SheetFactory sheets = standardSheets());
   // Answers the app-password sheet that covers the window at launch.
   void unlockWindow();
 

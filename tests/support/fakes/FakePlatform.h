@@ -10,7 +10,7 @@
 #include "fakes/FakeTimerSource.h"
 #include "fakes/FakeWorkspace.h"
 
-#include "model/PlatformServices.h"
+#include "platform/PlatformServices.h"
 
 #include <memory>
 

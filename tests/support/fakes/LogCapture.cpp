@@ -1,5 +1,7 @@
 #include "fakes/LogCapture.h"
 
+#include <QLoggingCategory>
+
 #include <atomic>
 
 namespace corvina::fakes {
@@ -7,9 +9,25 @@ namespace {
 
 std::atomic<LogCapture*> current{nullptr};
 
+QString levelName(QtMsgType type) {
+  switch (type) {
+  case QtDebugMsg: return QStringLiteral("debug");
+  case QtInfoMsg: return QStringLiteral("info");
+  case QtWarningMsg: return QStringLiteral("warning");
+  case QtCriticalMsg: return QStringLiteral("critical");
+  case QtFatalMsg: return QStringLiteral("fatal");
+  }
+  return QStringLiteral("unknown");
+}
+
 }  // namespace
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(const QStringList& debugCategories) : filtered_(!debugCategories.isEmpty()) {
+  if (filtered_) {
+    QStringList rules;
+    for (const QString& category : debugCategories) rules.append(category + QStringLiteral(".debug=true"));
+    QLoggingCategory::setFilterRules(rules.join(QLatin1Char('\n')));
+  }
   current.store(this);
   previous_ = qInstallMessageHandler(&LogCapture::record);
 }
@@ -17,6 +35,7 @@ LogCapture::LogCapture() {
 LogCapture::~LogCapture() {
   qInstallMessageHandler(previous_);
   current.store(nullptr);
+  if (filtered_) QLoggingCategory::setFilterRules(QString());
 }
 
 void LogCapture::record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -49,6 +68,14 @@ bool LogCapture::anyContains(const QString& text) const {
     if (entry.message.contains(text)) return true;
   }
   return false;
+}
+
+QStringList LogCapture::lines(const QString& category) const {
+  QStringList lines;
+  for (const Entry& entry : entries()) {
+    if (entry.category == category) lines.append(levelName(entry.type) + QStringLiteral(": ") + entry.message);
+  }
+  return lines;
 }
 
 }  // namespace corvina::fakes

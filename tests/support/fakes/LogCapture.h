@@ -19,7 +19,8 @@ public:
     QString message;
   };
 
-  LogCapture();
+  // debugCategories: categories whose debug output is turned on while the capture lives.
+  explicit LogCapture(const QStringList& debugCategories = {});
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
@@ -29,6 +30,9 @@ public:
   QStringList warnings(const QString& category) const;
   // Whether any message, of any category and level, holds the text.
   bool anyContains(const QString& text) const;
+  // The messages of the category in order, each as "<level>: <message>", the level being
+  // debug, info, warning, critical or fatal.
+  QStringList lines(const QString& category) const;
 
 private:
   static void record(QtMsgType type, const QMessageLogContext& context, const QString& message);
@@ -36,6 +40,7 @@ private:
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;
   QtMessageHandler previous_;
+  bool filtered_;
 };
 
 }  // namespace corvina::fakes

@@ -1,0 +1,76 @@
+#include "app/CorvinaApp.h"
+
+#include "views/ContentView.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace corvina {
+
+CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem::path> storageURL, QObject* parent)
+    : QObject(parent),
+      model_(std::move(platform), std::move(storageURL), true),
+      locale_(model_),
+      window_(model_, standardSheets()),
+      tray_(model_) {
+  // The tray keeps Tessary running; only a quit that locked everything ends it.
+  QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
+  connect(window_.contentView(), &ContentView::firstShown, this, [this] { delegate_.setModel(&model_); });
+  connect(&window_, &MainWindow::quitRequested, this, &CorvinaApp::terminate);
+  connect(&tray_, &TrayMenu::quitRequested, this, &CorvinaApp::terminate);
+  connect(&tray_, &TrayMenu::showRequested, this, &CorvinaApp::showWindow);
+  connect(&delegate_, &AppDelegate::activationRequested, this, &CorvinaApp::showWindow);
+  connect(&delegate_, &AppDelegate::terminationDecided, this, [this](bool terminate) {
+    if (terminate) quit();
+  });
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &CorvinaApp::commitData, Qt::DirectConnection);
+}
+
+void CorvinaApp::start() { window_.show(); }
+
+void CorvinaApp::showWindow() { window_.present(); }
+
+void CorvinaApp::quit() {
+  emit quitApproved();
+  // exit() rather than quit(): quit() would first ask every window to close, and a sheet that
+  // is working refuses, which would cancel a quit that has already locked everything.
+  QCoreApplication::exit(0);
+}
+
+void CorvinaApp::terminate() {
+  if (delegate_.shouldTerminate() == AppDelegate::TerminateReply::now) quit();
+  // cancel: nothing to do; later: terminationDecided ends the loop if the lock succeeds.
+}
+
+void CorvinaApp::commitData(QSessionManager& manager) {
+  // The session manager waits only while this handler runs, so the lock is waited for here, in
+  // a local event loop: the one place that must wait synchronously.
+  if (!manager.allowsInteraction()) {
+    terminate();
+    return;
+  }
+  bool approved = false;
+  bool decided = false;
+  QEventLoop loop;
+  // Listening before asking: the answer may come before shouldTerminate() returns.
+  connect(&delegate_, &AppDelegate::terminationDecided, &loop, [&](bool answer) {
+    approved = answer;
+    decided = true;
+    loop.quit();
+  });
+  switch (delegate_.shouldTerminate()) {
+  case AppDelegate::TerminateReply::now:
+    approved = true;
+    quit();
+    break;
+  case AppDelegate::TerminateReply::cancel: break;
+  case AppDelegate::TerminateReply::later:
+    if (!decided) loop.exec();
+    break;
+  }
+  if (!approved) manager.cancel();
+  manager.release();
+}
+
+}  // namespace corvina

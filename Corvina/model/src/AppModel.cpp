@@ -1,0 +1,98 @@
+#include "model/AppModel.h"
+
+#include "model/LoggingCommandRunner.h"
+#include "model/SettingsFile.h"
+
+#include "logging/FailureLog.h"
+#include "logging/Logging.h"
+
+#include "LockCore/AtomicFile.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <string>
+
+namespace corvina {
+
+using lockcore::TextKey;
+
+AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::path> storageURL,
+                   bool startMonitoring, QObject* parent)
+    : QObject(parent),
+      platform_(std::move(platform)),
+      securityProbe_(std::move(platform_.securityProbe)),
+      service_(std::make_shared<LoggingCommandRunner>(platform_.runner), platform_.diskImageToolPath),
+      settings_(std::make_unique<SettingsStore>(storageURL ? std::move(*storageURL) : defaultSettingsPath())),
+      password_(std::make_unique<AppPassword>(settings_->file().parent_path() / "app-password.json")),
+      restriction_(std::make_unique<AppRestriction>(*settings_, *password_, *platform_.workspace, *platform_.catalog,
+                                                    *platform_.timers)) {
+  connect(settings_.get(), &SettingsStore::preferencesChanged, this, &AppModel::preferencesChanged);
+  connect(settings_.get(), &SettingsStore::languageChanged, this, &AppModel::languageChanged);
+  connect(settings_.get(), &SettingsStore::availableChanged, this, &AppModel::storageAvailableChanged);
+  connect(settings_.get(), &SettingsStore::failed, this, [this] { setAlert(TextKey::metadataFailed); });
+  connect(password_.get(), &AppPassword::alertRaised, this, &AppModel::setAlert);
+  connect(restriction_.get(), &AppRestriction::alertRaised, this, &AppModel::setAlert);
+  password_->refreshPasswordStatus();
+  removeLeftoverTemporaries();
+  settings_->load();  // the loaded list of restricted applications goes to the workspace
+  if (startMonitoring) installMonitoring();
+}
+
+// Monitoring and tasks hold the model weakly: nothing of it runs once it is gone.
+AppModel::~AppModel() = default;
+
+lockcore::Language AppModel::currentLanguage() const {
+  if (const auto language = lockcore::languageFromRawValue(preferences().language.toStdString())) {
+    return *language;
+  }
+  std::vector<std::string> identifiers;
+  for (const QString& identifier : QLocale::system().uiLanguages()) {
+    identifiers.push_back(identifier.toStdString());
+  }
+  return lockcore::preferredLanguage(identifiers);
+}
+
+void AppModel::clearAlert() { alert_.set(std::nullopt); }
+
+void AppModel::setAlert(TextKey key) { alert_.set(key); }
+
+void AppModel::setLanguage(const QString& language) {
+  settings_->updatePreferences([&](Preferences& preferences) { preferences.language = language; });
+}
+
+void AppModel::setIdleMinutes(int minutes) {
+  settings_->updatePreferences([&](Preferences& preferences) { preferences.idleMinutes = minutes; });
+}
+
+void AppModel::setLockOnSleep(bool lockOnSleep) {
+  settings_->updatePreferences([&](Preferences& preferences) { preferences.lockOnSleep = lockOnSleep; });
+  if (!monitoring_) return;
+  if (lockOnSleep) {
+    platform_.sleepWatcher->holdSleep();
+  } else {
+    platform_.sleepWatcher->releaseSleep();
+  }
+}
+
+void AppModel::save() { settings_->save(); }
+
+QCoro::Task<> AppModel::flushSettings() { return settings_->flush(); }
+
+void AppModel::removeLeftoverTemporaries() const {
+  // Nothing writes either file yet: whatever temporary file is there, a killed save left behind.
+  for (const std::filesystem::path& file : {settings_->file(), password_->file()}) {
+    const QString path = QString::fromStdString(file.string());
+    try {
+      for (const std::string& name : lockcore::removeLeftoverTemporaries(file)) {
+        qCInfo(tessarySettings).noquote() << "removed" << name.c_str() << "that an interrupted save of" << path
+                                          << "left behind";
+      }
+    } catch (...) {
+      logFailure(tessarySettings, QStringLiteral("removing what interrupted saves of %1 left behind").arg(path),
+                 std::current_exception());
+    }
+  }
+}
+
+}  // namespace corvina

@@ -1,0 +1,271 @@
+#include "model/AppModel.h"
+
+#include "model/LifetimeBound.h"
+#include "model/Secret.h"
+
+#include "logging/FailureLog.h"
+#include "logging/Logging.h"
+
+#include "LockCore/ImageDeleter.h"
+#include "LockCore/ImageInfo.h"
+#include "LockCore/VaultError.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+namespace corvina {
+
+using lockcore::ImageInfo;
+using tessarybase::ImagePath;
+using lockcore::TextKey;
+using lockcore::Vault;
+
+namespace {
+
+// The file name without its extension, as an imported vault is named.
+std::string imageName(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return std::filesystem::path(path).stem().string();
+}
+
+bool exists(const std::string& path) noexcept {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Takes the vault off the list.
+void forget(Preferences& preferences, const Vault& vault) {
+  std::erase_if(preferences.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
+}
+
+// A refusal to delete from a folder other users can change says so; anything else is a failure.
+TextKey deletionFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const lockcore::VaultError& vaultError) {
+    if (vaultError.code() == lockcore::VaultError::sharedFolder) return TextKey::deleteSharedFolder;
+  } catch (...) {
+  }
+  return TextKey::deleteFailed;
+}
+
+}  // namespace
+
+QCoro::Task<> AppModel::refresh() {
+  const std::int64_t token = ++refreshGeneration_;
+  std::optional<std::vector<lockcore::Attachment>> attachments;
+  const auto query = [service = service_] { return service.attachments(); };
+  try {
+    attachments = co_await onWorker(this, query);
+    if (std::exchange(listingFails_, false)) qCInfo(tessaryVault) << "the attached vaults can be listed again";
+  } catch (...) {
+    // Once per stretch of failures: every tick would repeat it.
+    if (!std::exchange(listingFails_, true)) {
+      logFailure(tessaryVault, QStringLiteral("listing the attached vaults"), std::current_exception());
+    }
+    attachments.reset();  // unknown until a query succeeds again
+  }
+  // A refresh started later has the say, whichever finishes first.
+  if (refreshGeneration_ == token) attachments_.set(std::move(attachments));
+}
+
+VaultState AppModel::state(const Vault& vault) const {
+  if (!attachments()) return VaultState::unknown;
+  if (!ImageInfo::matching(ImagePath(vault.path), *attachments()).empty()) return VaultState::unlocked;
+  return exists(vault.path) ? VaultState::locked : VaultState::missing;
+}
+
+bool AppModel::isRegistered(const QString& imagePath) const {
+  const ImagePath canonical = ImageInfo::canonical(ImagePath(imagePath.toStdString()));
+  return std::ranges::any_of(preferences().vaults, [&](const Vault& vault) {
+    return ImageInfo::canonical(ImagePath(vault.path)) == canonical;
+  });
+}
+
+bool AppModel::canAddVaults() const noexcept { return !busy() && storageAvailable(); }
+
+QCoro::Task<> AppModel::importVault(QString imagePath) {
+  if (!canAddVaults()) co_return;
+  const std::string path = imagePath.toStdString();
+  if (isRegistered(imagePath)) {
+    setAlert(TextKey::duplicate);
+    co_return;
+  }
+
+  busy_.set(true);
+  const auto check = [service = service_, path] { service.checkEncryption(ImagePath(path)); };
+  const bool encrypted = co_await succeedsOnWorker(this, tessaryVault, "checking the image", path, check);
+  if (!encrypted) {
+    setAlert(TextKey::importedError);
+    busy_.set(false);
+    co_return;
+  }
+  settings_->updatePreferences([&](Preferences& preferences) {
+    preferences.vaults.push_back(Vault::make(imageName(path), path, std::nullopt));
+  });
+  co_await refresh();
+  busy_.set(false);
+}
+
+QCoro::Task<bool> AppModel::createVault(QString containerPath, QString name, int capacityGB, QString password,
+                                        lockcore::PasswordKind kind) {
+  if (!canAddVaults()) co_return false;
+  const Secret secret = utf8Secret(password);
+  password.clear();
+  const std::string path = containerPath.toStdString();
+  const std::string volumeName = name.trimmed().toStdString();
+
+  busy_.set(true);
+  const auto create = [service = service_, path, volumeName, capacityGB, secret, kind] {
+    service.create(ImagePath(path), volumeName, capacityGB, secretView(secret), kind);
+  };
+  const bool created = co_await succeedsOnWorker(this, tessaryVault, "creating", path, create);
+  if (created) {
+    settings_->updatePreferences(
+        [&](Preferences& preferences) { preferences.vaults.push_back(Vault::make(volumeName, path, kind)); });
+  } else {
+    setAlert(TextKey::operationFailed);
+  }
+  co_await refresh();
+  busy_.set(false);
+  co_return created;
+}
+
+QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
+  if (busy()) co_return false;
+  busy_.set(true);
+  const Secret secret = utf8Secret(password);
+  password.clear();
+  const auto attach = [service = service_, path = ImagePath(vault.path), secret] {
+    service.unlock(path, secretView(secret));
+  };
+  const bool unlocked = co_await succeedsOnWorker(this, tessaryVault, "unlocking", vault.path, attach);
+  if (!unlocked) setAlert(TextKey::operationFailed);
+  co_await refresh();
+  busy_.set(false);
+  co_return unlocked;
+}
+
+QCoro::Task<bool> AppModel::lock(Vault vault) {
+  if (busy()) co_return false;
+  busy_.set(true);
+  const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
+  const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
+  if (!locked) setAlert(TextKey::lockFailed);
+  co_await refresh();
+  busy_.set(false);
+  co_return locked;
+}
+
+QCoro::Task<> AppModel::remove(Vault vault) {
+  const bool locked = co_await lock(vault);
+  if (!locked) co_return;
+  settings_->updatePreferences([&](Preferences& preferences) { forget(preferences, vault); });
+}
+
+QCoro::Task<> AppModel::deleteVault(Vault vault) {
+  if (busy()) co_return;
+  busy_.set(true);
+  // Only ever what the tool recognises as an encrypted image, whatever the record says.
+  const auto eraseImage = [service = service_, path = ImagePath(vault.path)] {
+    lockcore::ImageDeleter(service).erase(path);
+  };
+  std::optional<TextKey> failure;
+  try {
+    co_await onWorker(this, eraseImage);
+  } catch (...) {
+    logFailure(tessaryVault, QStringLiteral("deleting %1").arg(QString::fromStdString(vault.path)),
+               std::current_exception());
+    failure = deletionFailure(std::current_exception());
+  }
+  if (!failure) {
+    settings_->updatePreferences([&](Preferences& preferences) { forget(preferences, vault); });
+  } else {
+    setAlert(*failure);
+  }
+  co_await refresh();
+  busy_.set(false);
+}
+
+QCoro::Task<> AppModel::open(Vault vault) {
+  co_await refresh();
+  if (attachments()) {
+    const auto matches = ImageInfo::matching(ImagePath(vault.path), *attachments());
+    if (!matches.empty() && !matches.front().mountPoints.empty()) {
+      platform_.fileViewer->openFolder(QString::fromStdString(matches.front().mountPoints.front().value()));
+      co_return;
+    }
+  }
+  setAlert(TextKey::stateFailed);
+}
+
+void AppModel::reveal(const Vault& vault) {
+  platform_.fileViewer->revealFile(QString::fromStdString(vault.path));
+}
+
+QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, CurrentPasswordText current,
+                                                                  NewPasswordText replacement,
+                                                                  lockcore::PasswordKind kind) {
+  if (busy()) co_return TextKey::busy;
+  busy_.set(true);
+  const Secret currentSecret = utf8Secret(current.value());
+  const Secret newSecret = utf8Secret(replacement.value());
+  current = {};
+  replacement = {};
+  const auto rekey = [service = service_, path = ImagePath(vault.path), currentSecret, newSecret, kind] {
+    service.changePassword(path, lockcore::CurrentPassword(secretView(currentSecret)),
+                           lockcore::NewPassword(secretView(newSecret)), kind);
+  };
+  const bool changed =
+      co_await succeedsOnWorker(this, tessaryVault, "changing the password of", vault.path, rekey);
+  if (!changed) {
+    co_await refresh();
+    busy_.set(false);
+    co_return TextKey::passwordChangeFailed;
+  }
+  // Saved only while the vault is still registered.
+  if (std::ranges::find(preferences().vaults, vault.id, &Vault::id) != preferences().vaults.end()) {
+    settings_->updatePreferences([&](Preferences& preferences) {
+      std::ranges::find(preferences.vaults, vault.id, &Vault::id)->passwordKind = kind;
+    });
+  }
+  co_await refresh();
+  busy_.set(false);
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> AppModel::lockAll() {
+  restriction_->endSessions();
+  const QList<RunningApplication> restricted = restriction_->askAgain();
+  if (busy()) {
+    setAlert(TextKey::busy);
+    co_return false;
+  }
+
+  busy_.set(true);
+  bool allLocked = true;
+  const std::vector<Vault> vaults = preferences().vaults;
+  for (const Vault& vault : vaults) {
+    const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
+    const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
+    if (!locked) {
+      setAlert(TextKey::lockFailed);
+      allLocked = false;
+    }
+  }
+  co_await refresh();
+
+  bool result = allLocked;
+  if (!restricted.isEmpty()) {
+    const bool refused = co_await restriction_->refusedToQuit(restricted);
+    if (refused) {
+      setAlert(TextKey::appRefused);
+      result = false;
+    }
+  }
+  busy_.set(false);
+  co_return result;
+}
+
+}  // namespace corvina

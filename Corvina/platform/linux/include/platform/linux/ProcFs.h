@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/linux/ProcStat.h"
+#include "TessaryBase/UniqueFd.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvina {
+
+// The files of /proc the workspace reads, or of a folder laid out like it. A process may end
+// between any two reads, so every read may come back empty.
+class ProcFs {
+public:
+  explicit ProcFs(std::string root = "/proc");
+
+  // The pid of every process, in no particular order.
+  std::vector<pid_t> processes() const;
+
+  // The user owning the process (the owner of /proc/PID).
+  std::optional<uid_t> owner(pid_t pid) const;
+
+  std::optional<ProcStat> stat(pid_t pid) const;
+
+  // The whole content of /proc/PID/FILE ("cgroup", "environ", "cmdline", "root/.flatpak-info"):
+  // a regular file of bounded size, opened without blocking, since a process decides what its
+  // root holds.
+  std::optional<std::string> read(pid_t pid, std::string_view file) const;
+
+  // The program file the process runs, as the link /proc/PID/exe names it.
+  std::optional<std::string> executable(pid_t pid) const;
+
+  // The argument vector of the process, argv[0] first.
+  std::vector<std::string> arguments(pid_t pid) const;
+
+  // The path of /proc/PID/FILE, for resolving names relative to the process ("cwd").
+  std::string path(pid_t pid, std::string_view file) const;
+
+  // Clock ticks since boot, the unit and origin of ProcStat::startTime.
+  static std::uint64_t ticksSinceBoot();
+
+private:
+  std::string rootPath_;
+  tessarybase::UniqueFd root_;
+};
+
+}  // namespace corvina

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/linux/OwnProcesses.h"
+#include "platform/linux/ProcFs.h"
+#include "platform/linux/ProcessFacts.h"
+#include "platform/linux/ProcessRecord.h"
+#include "platform/linux/RestrictedCommands.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvina {
+
+// Reads the running processes of this user and what each shows of the restricted entries (see
+// ProcessFacts). That reading is most of the cost of a listing, and none of it changes while the
+// process keeps running the same program, so it is kept from one listing to the next. A young
+// process is read afresh: launchers move a new process into its application's unit just after
+// starting it.
+class ProcessReader {
+public:
+  // settledAfter: the age from which a process's reading is kept. procRoot: where /proc is.
+  explicit ProcessReader(OwnProcesses own, std::chrono::seconds settledAfter = std::chrono::seconds(10),
+                         std::string procRoot = "/proc");
+
+  void setRestrictedCommands(RestrictedCommands commands);
+
+  // Kernel threads, zombies, other users' processes and Tessary's own are left out.
+  std::vector<ProcessRecord> read();
+
+  const ProcFs& proc() const noexcept { return proc_; }
+
+private:
+  struct Known {
+    std::uint64_t startTime = 0;
+    std::string name;
+    ProcessRecord record;
+    bool own = false;       // one of Tessary's own processes
+    bool complete = false;  // everything identification reads could be read
+  };
+
+  Known identify(pid_t pid, const ProcStat& stat) const;
+  ProcessFacts facts(pid_t pid, bool& complete) const;
+  StartName startNameOf(pid_t pid, const std::string& argv0, const std::string& environment,
+                        const std::string& executable) const;
+
+  OwnProcesses own_;
+  std::uint64_t settledTicks_;
+  ProcFs proc_;
+  RestrictedCommands commands_;
+  QStringList applicationFolders_;
+  std::map<pid_t, Known> known_;
+};
+
+}  // namespace corvina

@@ -1,0 +1,113 @@
+#include "platform/linux/ProcFs.h"
+
+#include "TessaryBase/FolderEntries.h"
+#include "TessaryBase/RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+namespace corvina {
+
+namespace {
+
+std::string entryPath(pid_t pid, std::string_view file) {
+  std::string path = std::to_string(pid);
+  if (!file.empty()) {
+    path += '/';
+    path += file;
+  }
+  return path;
+}
+
+// environ and cmdline together stay below the kernel's limit for exec's arguments, a few MiB.
+constexpr std::size_t kMaximumFileBytes = 16 << 20;
+
+}  // namespace
+
+ProcFs::ProcFs(std::string root)
+    : rootPath_(std::move(root)), root_(::open(rootPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+std::vector<pid_t> ProcFs::processes() const {
+  std::vector<pid_t> pids;
+  std::vector<std::string> names;
+  try {
+    names = tessarybase::folderEntryNames(root_.get());
+  } catch (const std::system_error&) {
+    return pids;
+  }
+  for (const std::string& name : names) {
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error == std::errc() && end == name.data() + name.size() && pid > 0) pids.push_back(pid);
+  }
+  return pids;
+}
+
+std::optional<uid_t> ProcFs::owner(pid_t pid) const {
+  struct stat status {};
+  if (::fstatat(root_.get(), entryPath(pid, {}).c_str(), &status, 0) != 0) return std::nullopt;
+  return status.st_uid;
+}
+
+std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
+  // The kernel writes the line in one piece, so one read into a buffer larger than any line is
+  // the whole file. This read runs for every process at every listing.
+  const tessarybase::UniqueFd fd(::openat(root_.get(), entryPath(pid, "stat").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  std::array<char, 1024> buffer{};
+  ssize_t count = 0;
+  do {
+    count = ::read(fd.get(), buffer.data(), buffer.size());
+  } while (count < 0 && errno == EINTR);
+  if (count <= 0 || static_cast<std::size_t>(count) == buffer.size()) return std::nullopt;
+  return ProcStat::parse(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+}
+
+std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const {
+  return tessarybase::tryReadRegularFile(root_.get(), entryPath(pid, file).c_str(), kMaximumFileBytes);
+}
+
+std::string ProcFs::path(pid_t pid, std::string_view file) const { return rootPath_ + '/' + entryPath(pid, file); }
+
+std::optional<std::string> ProcFs::executable(pid_t pid) const {
+  std::array<char, 4096> buffer{};
+  const ssize_t length = ::readlinkat(root_.get(), entryPath(pid, "exe").c_str(), buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == buffer.size()) return std::nullopt;
+  std::string path(buffer.data(), static_cast<std::size_t>(length));
+  // The program file was replaced (an update) while the process kept running it.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());
+  return path;
+}
+
+std::uint64_t ProcFs::ticksSinceBoot() {
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  const auto ticksPerSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+  return static_cast<std::uint64_t>(now.tv_sec) * ticksPerSecond +
+         static_cast<std::uint64_t>(now.tv_nsec) * ticksPerSecond / 1'000'000'000U;
+}
+
+std::vector<std::string> ProcFs::arguments(pid_t pid) const {
+  std::vector<std::string> arguments;
+  const auto commandLine = read(pid, "cmdline");
+  if (!commandLine) return arguments;
+  std::string_view rest(*commandLine);
+  while (!rest.empty()) {
+    const auto end = rest.find('\0');
+    arguments.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return arguments;
+}
+
+}  // namespace corvina

@@ -1,0 +1,137 @@
+#include "platform/linux/ProcessReader.h"
+
+#include "platform/linux/DesktopFileId.h"
+#include "platform/linux/GLibPointers.h"
+#include "platform/linux/LaunchEnvironment.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <string_view>
+
+namespace corvina {
+
+namespace {
+
+// Where a shell looks for a program when the process's environment names no PATH.
+constexpr std::string_view kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
+
+std::optional<pid_t> pidValue(std::string_view text) {
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+  if (error != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// The application of a flatpak sandbox, from the .flatpak-info flatpak puts at its root.
+std::optional<std::string> flatpakInstance(const std::string& info) {
+  const GKeyFilePtr file(g_key_file_new());
+  if (!g_key_file_load_from_data(file.get(), info.data(), info.size(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
+  const GCharPtr name(g_key_file_get_string(file.get(), "Application", "name", nullptr));
+  if (!name || *name == '\0') return std::nullopt;
+  return std::string(name.get());
+}
+
+}  // namespace
+
+ProcessReader::ProcessReader(OwnProcesses own, std::chrono::seconds settledAfter, std::string procRoot)
+    : own_(std::move(own)),
+      settledTicks_(static_cast<std::uint64_t>(settledAfter.count()) *
+                    static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK))),
+      proc_(std::move(procRoot)),
+      applicationFolders_(xdgApplicationFolders()) {}
+
+void ProcessReader::setRestrictedCommands(RestrictedCommands commands) {
+  commands_ = std::move(commands);
+  known_.clear();
+}
+
+std::vector<ProcessRecord> ProcessReader::read() {
+  const uid_t user = ::geteuid();
+  const std::uint64_t now = ProcFs::ticksSinceBoot();
+
+  std::vector<ProcessRecord> records;
+  std::map<pid_t, Known> known;
+  for (const pid_t pid : proc_.processes()) {
+    if (pid == own_.pid || proc_.owner(pid) != user) continue;
+    const auto stat = proc_.stat(pid);
+    if (!stat || stat->kernelThread || !stat->isRunning()) continue;
+
+    const auto previous = known_.find(pid);
+    const bool reusable = previous != known_.end() && previous->second.complete &&
+                          previous->second.startTime == stat->startTime && previous->second.name == stat->name &&
+                          stat->startTime + settledTicks_ <= now;
+    Known current = reusable ? previous->second : identify(pid, *stat);
+    current.record.parent = stat->parent;  // orphans move to another parent
+    if (!current.own) records.push_back(current.record);
+    known.emplace(pid, std::move(current));
+  }
+  known_ = std::move(known);
+  return records;
+}
+
+ProcessReader::Known ProcessReader::identify(pid_t pid, const ProcStat& stat) const {
+  Known known{stat.startTime, stat.name, ProcessRecord{pid, stat.parent, stat.startTime, {}, {}, {}}, false, true};
+  // With nothing restricted there is nothing to tell apart.
+  if (commands_.empty()) return known;
+  const ProcessFacts process = facts(pid, known.complete);
+  known.own = own_.runs(process.executable);
+  known.record.executable = process.executable;
+  known.record.unit = process.scope.path;
+  known.record.match = commands_.match(process);
+  return known;
+}
+
+ProcessFacts ProcessReader::facts(pid_t pid, bool& complete) const {
+  ProcessFacts process;
+  process.pid = pid;
+  process.executable = proc_.executable(pid).value_or(std::string());
+  process.scope = AppScope::fromCgroup(proc_.read(pid, "cgroup").value_or(std::string()));
+
+  // Set by GIO in processes launched from a desktop entry, and inherited by their children.
+  const std::string environment = proc_.read(pid, "environ").value_or(std::string());
+  if (const auto file = environmentValue(environment, "GIO_LAUNCHED_DESKTOP_FILE"); file && !file->empty()) {
+    process.launchedFrom =
+        desktopFileId(QString::fromUtf8(file->data(), static_cast<qsizetype>(file->size())), applicationFolders_);
+  }
+  if (const auto launchedPid = environmentValue(environment, "GIO_LAUNCHED_DESKTOP_FILE_PID")) {
+    process.launchedPid = pidValue(*launchedPid);
+  }
+  // Between taking the new program's name and setting up its memory, a process in exec shows
+  // no environment and no arguments: read it again next time.
+  complete = !environment.empty();
+
+  if (commands_.hasFlatpak()) {
+    if (const auto info = proc_.read(pid, "root/.flatpak-info")) process.flatpakId = flatpakInstance(*info);
+  }
+  if (commands_.runs(process.executable)) {
+    process.arguments = proc_.arguments(pid);
+    complete = complete && !process.arguments.empty();
+    if (!process.arguments.empty()) {
+      process.startedAs = startNameOf(pid, process.arguments.front(), environment, process.executable);
+    }
+  }
+  return process;
+}
+
+StartName ProcessReader::startNameOf(pid_t pid, const std::string& argv0, const std::string& environment,
+                                     const std::string& executable) const {
+  const std::string cwd = proc_.path(pid, "cwd");
+  if (argv0.find('/') != std::string::npos) {
+    return StartName::of(argv0.starts_with('/') ? argv0 : cwd + '/' + argv0, executable);
+  }
+  // A bare name was found on the PATH of the process that started it, which it inherited.
+  std::string_view path = environmentValue(environment, "PATH").value_or(kDefaultPath);
+  while (!path.empty()) {
+    const auto colon = path.find(':');
+    const std::string_view folder = path.substr(0, colon);
+    std::string candidate = folder.empty() ? cwd : std::string(folder);
+    if (!candidate.starts_with('/')) candidate = cwd + '/' + candidate;
+    candidate += '/' + argv0;
+    if (::access(candidate.c_str(), F_OK) == 0) return StartName::of(candidate, executable);
+    path.remove_prefix(colon == std::string_view::npos ? path.size() : colon + 1);
+  }
+  return StartName::named(argv0, executable);
+}
+
+}  // namespace corvina

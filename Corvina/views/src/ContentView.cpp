@@ -1,0 +1,428 @@
+#include "views/ContentView.h"
+
+#include "views/AppAuthenticationForm.h"
+#include "views/AppConsentSheet.h"
+#include "views/AppsPage.h"
+#include "views/LockScreen.h"
+#include "views/Notice.h"
+#include "views/OverviewPage.h"
+#include "views/PageHeader.h"
+#include "views/SearchBar.h"
+#include "views/SearchFilters.h"
+#include "views/SettingsPage.h"
+#include "views/Sheet.h"
+#include "views/Sidebar.h"
+#include "views/Texts.h"
+#include "views/VaultsPage.h"
+
+#include "model/AppModel.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace corvina {
+
+using lockcore::TextKey;
+
+namespace {
+
+// Closed from its title bar, a confirmation finishes before any button counts as clicked.
+bool isConfirmed(const QMessageBox& box) {
+  QAbstractButton* clicked = box.clickedButton();
+  return clicked && box.buttonRole(clicked) != QMessageBox::RejectRole;
+}
+
+}  // namespace
+
+ContentView::ContentView(AppModel& model, SheetFactory sheets, QWidget* parent)
+    : QWidget(parent), model_(model), sheets_(std::move(sheets)) {
+  stack_ = new QStackedLayout(this);
+  shell_ = buildShell();
+  lockScreen_ = new LockScreen(model_);
+  stack_->addWidget(shell_);
+  stack_->addWidget(lockScreen_);
+
+  connect(&model_, &AppModel::storageAvailableChanged, this, &ContentView::renderNotices);
+  connect(&model_, &AppModel::attachmentsChanged, this, &ContentView::renderNotices);
+  connect(&model_.restriction(), &AppRestriction::appFailuresChanged, this, &ContentView::renderNotices);
+  connect(&model_, &AppModel::preferencesChanged, this, &ContentView::renderSearch);
+  connect(&model_.appPassword(), &AppPassword::credentialStatusLoadedChanged, this, &ContentView::renderCover);
+  connect(&model_.appPassword(), &AppPassword::isAppUnlockedChanged, this, &ContentView::renderCover);
+  connect(&model_, &AppModel::alertChanged, this, &ContentView::renderAlert);
+  connect(&model_.appPassword(), &AppPassword::authenticationRequestChanged, this, &ContentView::renderAuthentication);
+  connect(&model_, &AppModel::languageChanged, this, &ContentView::retranslatePresentations);
+
+  select(Page::overview);
+  renderNotices();
+  renderCover();
+}
+
+ContentView::~ContentView() {
+  // Sheets still open answer the model as they go with this view's children; the view no
+  // longer listens by then.
+  model_.disconnect(this);
+  model_.restriction().disconnect(this);
+  model_.appPassword().disconnect(this);
+}
+
+QWidget* ContentView::buildShell() {
+  sidebar_ = new Sidebar(model_);
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName(QStringLiteral("splitView"));
+  splitter->setChildrenCollapsible(false);
+  splitter->setHandleWidth(1);
+  splitter->addWidget(sidebar_);
+  splitter->addWidget(buildDetail());
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({235, 845});
+  connect(sidebar_, &Sidebar::pageSelected, this, &ContentView::select);
+  return splitter;
+}
+
+QWidget* ContentView::buildDetail() {
+  header_ = new PageHeader(model_);
+  searchBar_ = new SearchBar(model_);
+  metadataNotice_ = new Notice(model_, TextKey::metadataFailed, Symbol::exclamationmarkTriangle, true);
+  stateNotice_ = new Notice(model_, TextKey::stateFailed, Symbol::questionmarkCircle, true);
+  refusedNotice_ = new Notice(model_, TextKey::appRefused, Symbol::exclamationmarkTriangle, true);
+  metadataNotice_->setObjectName(QStringLiteral("metadataFailedNotice"));
+  stateNotice_->setObjectName(QStringLiteral("stateFailedNotice"));
+  refusedNotice_->setObjectName(QStringLiteral("appRefusedNotice"));
+
+  overview_ = new OverviewPage(model_);
+  vaultsPage_ = new VaultsPage(model_);
+  appsPage_ = new AppsPage(model_);
+  settingsPage_ = new SettingsPage(model_);
+  pages_[static_cast<std::size_t>(Page::overview)] = overview_;
+  pages_[static_cast<std::size_t>(Page::vaults)] = vaultsPage_;
+  pages_[static_cast<std::size_t>(Page::apps)] = appsPage_;
+  pages_[static_cast<std::size_t>(Page::settings)] = settingsPage_;
+  connectPages();
+
+  auto* column = new QWidget;
+  column->setMaximumWidth(1080);
+  auto* columnLayout = new QVBoxLayout(column);
+  columnLayout->setContentsMargins(32, 32, 32, 32);
+  columnLayout->setSpacing(18);
+  columnLayout->addWidget(header_);
+  columnLayout->addWidget(searchBar_);
+  columnLayout->addWidget(metadataNotice_);
+  columnLayout->addWidget(stateNotice_);
+  columnLayout->addWidget(refusedNotice_);
+  for (QWidget* page : pages_) columnLayout->addWidget(page);
+  columnLayout->addStretch(1);
+
+  auto* canvas = new QWidget;
+  auto* canvasLayout = new QHBoxLayout(canvas);
+  canvasLayout->setContentsMargins(0, 0, 0, 0);
+  canvasLayout->addStretch(0);
+  canvasLayout->addWidget(column, 1);
+  canvasLayout->addStretch(0);
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("detailScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setBackgroundRole(QPalette::Window);
+  scroll->viewport()->setBackgroundRole(QPalette::Window);
+  scroll->setWidget(canvas);
+  canvas->setBackgroundRole(QPalette::Window);
+
+  connect(searchBar_, &SearchBar::queryEdited, this, [this](const QString& query) {
+    switch (selection_) {
+    case Page::overview: return;
+    case Page::vaults: vaultsPage_->setQuery(query); break;
+    case Page::apps: appsPage_->setQuery(query); break;
+    case Page::settings: settingsPage_->setQuery(query); break;
+    }
+    renderSearch();
+    emit queryChanged(selection_);
+  });
+  connect(this, &ContentView::selectionChanged, scroll, [scroll] { scroll->verticalScrollBar()->setValue(0); });
+  return scroll;
+}
+
+void ContentView::connectPages() {
+  connect(overview_, &OverviewPage::createRequested, this, &ContentView::showCreate);
+  connect(overview_, &OverviewPage::pageRequested, this, &ContentView::select);
+  connect(vaultsPage_, &VaultsPage::createRequested, this, &ContentView::showCreate);
+  connect(vaultsPage_, &VaultsPage::unlockRequested, this, &ContentView::showUnlock);
+  connect(vaultsPage_, &VaultsPage::removalRequested, this, &ContentView::confirmRemoval);
+  connect(vaultsPage_, &VaultsPage::deletionRequested, this, &ContentView::confirmDeletion);
+  connect(appsPage_, &AppsPage::candidateChosen, this, &ContentView::offerApp);
+  connect(settingsPage_, &SettingsPage::createRequested, this, &ContentView::showCreate);
+  connect(settingsPage_, &SettingsPage::passwordEditRequested, this, &ContentView::editPassword);
+}
+
+// --- Navigation and search -------------------------------------------------------------------
+
+void ContentView::select(Page page) {
+  const bool changed = selection_ != page;
+  selection_ = page;
+  sidebar_->setCurrentPage(page);
+  header_->setPage(page);
+  for (const Page each : kAllPages) pages_[static_cast<std::size_t>(each)]->setVisible(each == page);
+  renderSearch();
+  if (changed) emit selectionChanged(page);
+}
+
+QString ContentView::query(Page page) const {
+  switch (page) {
+  case Page::overview: return {};
+  case Page::vaults: return vaultsPage_->query();
+  case Page::apps: return appsPage_->query();
+  case Page::settings: return settingsPage_->query();
+  }
+  return {};
+}
+
+std::vector<lockcore::Vault> ContentView::filteredVaults() const { return vaultsPage_->filteredVaults(); }
+
+QList<RestrictedApp> ContentView::filteredApps() const { return appsPage_->filteredApps(); }
+
+bool ContentView::settingMatches(TextKey title) const { return settingsPage_->matches(title); }
+
+void ContentView::renderSearch() {
+  searchBar_->setVisible(selection_ != Page::overview);
+  switch (selection_) {
+  case Page::overview: return;
+  case Page::vaults:
+    searchBar_->setPlaceholderKey(TextKey::searchVaults);
+    searchBar_->setResultCount(static_cast<qsizetype>(filteredVaults().size()));
+    break;
+  case Page::apps:
+    searchBar_->setPlaceholderKey(TextKey::searchApps);
+    searchBar_->setResultCount(filteredApps().size());
+    break;
+  case Page::settings:
+    searchBar_->setPlaceholderKey(TextKey::searchSettings);
+    searchBar_->setResultCount(std::count_if(kSettingTitles.begin(), kSettingTitles.end(),
+                                             [this](TextKey title) { return settingMatches(title); }));
+    break;
+  }
+  searchBar_->setQuery(query(selection_));
+}
+
+// --- State shown in the window ---------------------------------------------------------------
+
+void ContentView::renderNotices() {
+  metadataNotice_->setVisible(!model_.storageAvailable());
+  stateNotice_->setVisible(!model_.attachments().has_value());
+  refusedNotice_->setVisible(!model_.restriction().appFailures().isEmpty());
+}
+
+bool ContentView::isCovered() const {
+  return model_.appPassword().credentialStatusLoaded() && !model_.appPassword().isAppUnlocked();
+}
+
+void ContentView::renderCover() { stack_->setCurrentWidget(isCovered() ? static_cast<QWidget*>(lockScreen_) : shell_); }
+
+void ContentView::offerUnlock() {
+  if (isCovered() && !model_.appPassword().authenticationRequest()) model_.appPassword().unlockAtLaunch();
+}
+
+QWidget* ContentView::page(Page page) const { return pages_[static_cast<std::size_t>(page)]; }
+
+QMessageBox* ContentView::alertBox() const { return alertBox_; }
+
+QMessageBox* ContentView::confirmationBox() const { return confirmationBox_; }
+
+AppAuthenticationForm* ContentView::authenticationSheet() const { return authenticationSheet_; }
+
+AppConsentSheet* ContentView::consentSheet() const { return consentSheet_; }
+
+void ContentView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // An alert raised while the window was closed waits for it.
+  renderAlert();
+  if (shown_) return;
+  shown_ = true;
+  emit firstShown();
+  model_.appPassword().unlockAtLaunch();
+}
+
+// --- Sheets ----------------------------------------------------------------------------------
+
+QWidget* ContentView::presentationParent() const {
+  for (auto open = openSheets_.rbegin(); open != openSheets_.rend(); ++open) {
+    Sheet* sheet = *open;
+    if (sheet && sheet->isVisible()) return sheet;
+  }
+  return window();
+}
+
+void ContentView::present(Sheet* sheet, std::function<void()> onClosed) {
+  openSheets_.emplace_back(sheet);
+  // The window's commands (quit) work from its sheets too.
+  sheet->addActions(window()->actions());
+  connect(sheet, &Sheet::closed, this, [this, sheet, onClosed = std::move(onClosed)] {
+    sheetClosed(sheet);
+    onClosed();
+    sheet->deleteLater();
+  });
+  sheet->present();
+}
+
+void ContentView::sheetClosed(Sheet* sheet) {
+  std::erase_if(openSheets_, [sheet](const QPointer<Sheet>& open) { return !open || open == sheet; });
+  // An alert shown over the sheet must outlive it.
+  QMessageBox* alert = alertBox_;
+  if (alert && alert->parentWidget() == sheet) {
+    alert->setParent(presentationParent(), alert->windowFlags());
+    alert->open();
+  }
+}
+
+void ContentView::showCreate() {
+  if (showCreate_ || !sheets_.vaultForm) return;
+  showCreate_ = true;
+  present(sheets_.vaultForm(model_, presentationParent()), [this] { showCreate_ = false; });
+}
+
+void ContentView::showUnlock(const lockcore::Vault& vault) {
+  if (unlocking_ || !sheets_.unlockForm) return;
+  unlocking_ = vault;
+  present(sheets_.unlockForm(model_, vault, presentationParent()), [this] { unlocking_.reset(); });
+}
+
+void ContentView::editPassword(const PasswordTarget& target) {
+  if (passwordTarget_ || !sheets_.passwordEditor) return;
+  passwordTarget_ = target;
+  present(sheets_.passwordEditor(model_, target, presentationParent()), [this] { passwordTarget_.reset(); });
+}
+
+void ContentView::offerApp(const RestrictedApp& candidate) {
+  if (appCandidate_ || !sheets_.consentSheet) return;
+  appCandidate_ = candidate;
+  AppConsentSheet* sheet = sheets_.consentSheet(model_, candidate, presentationParent());
+  consentSheet_ = sheet;
+  connect(sheet, &QDialog::accepted, this, [this] { pendingApp_ = appCandidate_; });
+  present(sheet, [this] {
+    appCandidate_.reset();
+    consentSheet_ = nullptr;
+    // Only now, with the sheet gone: adding may ask for the app password in a sheet of its own.
+    if (const std::optional<RestrictedApp> app = std::exchange(pendingApp_, std::nullopt)) {
+      model_.restriction().addApp(*app);
+    }
+  });
+}
+
+void ContentView::renderAuthentication() {
+  const std::optional<AuthenticationRequest>& request = model_.appPassword().authenticationRequest();
+  if (authenticationSheet_ && (!request || authenticationSheet_->request() != *request)) {
+    // The model ended or replaced the request the sheet was answering.
+    AppAuthenticationForm* sheet = authenticationSheet_;
+    authenticationSheet_ = nullptr;
+    sheet->dismiss();
+  }
+  if (request && !authenticationSheet_ && sheets_.authenticationForm) {
+    AppAuthenticationForm* sheet = sheets_.authenticationForm(model_, *request, presentationParent());
+    authenticationSheet_ = sheet;
+    present(sheet, [this, sheet] {
+      if (authenticationSheet_ == sheet) authenticationSheet_ = nullptr;
+    });
+  }
+}
+
+// --- Alert and confirmations -----------------------------------------------------------------
+
+void ContentView::renderAlert() {
+  const std::optional<TextKey> key = model_.alert();
+  if (!key) {
+    if (QMessageBox* box = std::exchange(alertBox_, nullptr)) box->done(QMessageBox::Close);
+    return;
+  }
+  if (!alertBox_) {
+    if (!isVisible()) return;
+    auto* box = new QMessageBox(presentationParent());
+    box->addActions(window()->actions());
+    box->setObjectName(QStringLiteral("alert"));
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Tessary"));
+    box->setWindowModality(Qt::WindowModal);
+    box->addButton(textOf(model_, TextKey::close), QMessageBox::AcceptRole);
+    // However it is dismissed, the alert is cleared.
+    connect(box, &QMessageBox::finished, this, [this, box] {
+      if (alertBox_ == box) alertBox_ = nullptr;
+      box->deleteLater();
+      model_.clearAlert();
+    });
+    alertBox_ = box;
+    box->open();
+  }
+  alertBox_->setText(textOf(model_, *key));
+}
+
+QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextKey confirm, bool destructive) {
+  confirmationTexts_ = {title, message, confirm};
+  auto* box = new QMessageBox(presentationParent());
+  box->addActions(window()->actions());
+  box->setObjectName(QStringLiteral("confirmation"));
+  box->setIcon(destructive ? QMessageBox::Warning : QMessageBox::Question);
+  box->setWindowTitle(QStringLiteral("Tessary"));
+  box->setWindowModality(Qt::WindowModal);
+  QPushButton* confirmButton =
+      box->addButton(QString(), destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+  QPushButton* cancelButton = box->addButton(QString(), QMessageBox::RejectRole);
+  confirmButton->setObjectName(QStringLiteral("confirmButton"));
+  cancelButton->setObjectName(QStringLiteral("cancelButton"));
+  box->setEscapeButton(cancelButton);
+  // Return must not delete anything by accident.
+  box->setDefaultButton(destructive ? cancelButton : confirmButton);
+  connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
+  confirmationBox_ = box;
+  retranslatePresentations();
+  return box;
+}
+
+void ContentView::confirmRemoval(const lockcore::Vault& vault) {
+  if (confirmationBox_) return;
+  removing_ = vault;
+  QMessageBox* box = makeConfirmation(TextKey::remove, TextKey::removeHelp, TextKey::remove, false);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    const bool confirmed = isConfirmed(*box);
+    const std::optional<lockcore::Vault> removed = std::exchange(removing_, std::nullopt);
+    if (confirmed && removed) model_.remove(*removed);
+  });
+  box->open();
+}
+
+void ContentView::confirmDeletion(const lockcore::Vault& vault) {
+  if (confirmationBox_) return;
+  deleting_ = vault;
+  QMessageBox* box = makeConfirmation(TextKey::deleteVault, TextKey::deleteVaultHelp, TextKey::deleteVault, true);
+  connect(box, &QMessageBox::finished, this, [this, box] {
+    const bool confirmed = isConfirmed(*box);
+    const std::optional<lockcore::Vault> deleted = std::exchange(deleting_, std::nullopt);
+    if (confirmed && deleted) model_.deleteVault(*deleted);
+  });
+  box->open();
+}
+
+void ContentView::retranslatePresentations() {
+  if (alertBox_) {
+    if (const std::optional<TextKey> key = model_.alert()) alertBox_->setText(textOf(model_, *key));
+    for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
+  }
+  if (confirmationBox_) {
+    confirmationBox_->setText(textOf(model_, confirmationTexts_.title));
+    confirmationBox_->setInformativeText(textOf(model_, confirmationTexts_.message));
+    for (QAbstractButton* button : confirmationBox_->buttons()) {
+      const bool cancel = confirmationBox_->buttonRole(button) == QMessageBox::RejectRole;
+      button->setText(textOf(model_, cancel ? TextKey::cancel : confirmationTexts_.confirm));
+    }
+  }
+}
+
+}  // namespace corvina
