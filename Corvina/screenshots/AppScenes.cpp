@@ -37,10 +37,10 @@ struct SampleApplication {
 constexpr SampleApplication kSamples[] = {
     {"Chat", "org.example.Chat", "sh -c 'trap \"\" TERM; sleep 12'", "#5AC8FA", "#0A84FF",
      "M16 20h32a6 6 0 0 1 6 6v14a6 6 0 0 1-6 6H30l-10 8v-8h-4a6 6 0 0 1-6-6V26a6 6 0 0 1 6-6z"},
-    {"Mail", "org.example.Mail", "true", "#64D2FF", "#1E6FD9",
-     "M12 20h40v26H12zM12 20l20 15 20-15"},
+    {"Mail", "org.example.Mail", "true", "#64D2FF", "#1E6FD9", "M12 20h40v26H12zM12 20l20 15 20-15"},
     {"Notes", "org.example.Notes", "true", "#FFD60A", "#FF9F0A", "M18 14h28v36H18zM24 24h16M24 32h16M24 40h10"},
-    {"Photos", "org.example.Photos", "true", "#FF6482", "#BF5AF2", "M12 46l14-16 10 11 6-6 10 11zM42 22a4 4 0 1 0 0.1 0"},
+    {"Photos", "org.example.Photos", "true", "#FF6482", "#BF5AF2",
+     "M12 46l14-16 10 11 6-6 10 11zM42 22a4 4 0 1 0 0.1 0"},
     {"Calendar", "org.example.Calendar", "true", "#FF453A", "#D70015", "M14 18h36v30H14zM14 26h36M24 12v10M40 12v10"},
     {"Music", "org.example.Music", "true", "#FF375F", "#FF2D55", "M26 44a6 6 0 1 1-1-12V16l20-4v26a6 6 0 1 1-1-6"},
     {"Terminal", "org.example.Terminal", "true", "#3A3A3C", "#1C1C1E", "M16 22l10 8-10 8M30 40h16"},

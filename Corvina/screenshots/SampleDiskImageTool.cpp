@@ -24,8 +24,7 @@ lockcore::CommandResult SampleDiskImageTool::run(const std::string&, const std::
       "<dict><key>dev-entry</key><string>/dev/disk4</string></dict>"
       "<dict><key>dev-entry</key><string>/dev/disk4s1</string><key>mount-point</key><string>" +
       escaped(mountPoint_) + "</string></dict></array></dict></array></dict>\n</plist>\n";
-  return {
-      .status = 0, .output = std::vector<std::uint8_t>(listing.begin(), listing.end()), .errorOutput = {}};
+  return {.status = 0, .output = std::vector<std::uint8_t>(listing.begin(), listing.end()), .errorOutput = {}};
 }
 
 }  // namespace corvina

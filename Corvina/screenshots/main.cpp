@@ -70,9 +70,9 @@ void writeSampleSettings(const std::filesystem::path& settings, const QString& l
   Preferences preferences;
   preferences.language = language;
   for (const char* name : {"Family Photos", "Tax Returns 2024", "Research Notes"}) {
-    preferences.vaults.push_back(
-        lockcore::Vault::make(name, (settings.parent_path() / (std::string(".Tessary-") + name + ".sparsebundle")).string(),
-                              lockcore::PasswordKind::alphanumeric));
+    preferences.vaults.push_back(lockcore::Vault::make(
+        name, (settings.parent_path() / (std::string(".Tessary-") + name + ".sparsebundle")).string(),
+        lockcore::PasswordKind::alphanumeric));
   }
   std::filesystem::create_directory(preferences.vaults.front().path);
   preferences.apps = apps;
@@ -86,10 +86,11 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() != 5) {
-    std::fputs("usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png\n"
-               "  SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security|\n"
-               "         vault-form|unlock-form|editor-vault|editor-app\n",
-               stderr);
+    std::fputs(
+        "usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png\n"
+        "  SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security|\n"
+        "         vault-form|unlock-form|editor-vault|editor-app\n",
+        stderr);
     return 2;
   }
   const QString language = arguments[1];

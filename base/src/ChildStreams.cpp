@@ -74,7 +74,8 @@ bool writeSome(UniqueFd& input, std::span<const std::uint8_t>& pending, SigpipeB
 }
 
 // Reads what is there into the sink; false at end of file.
-template <class Sink> bool readSome(const UniqueFd& fd, Sink sink) {
+template <class Sink>
+bool readSome(const UniqueFd& fd, Sink sink) {
   std::array<std::uint8_t, 16384> chunk;
   const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
   if (count < 0) {

@@ -43,9 +43,7 @@ std::string PropertyList::toXml() const {
   return text;
 }
 
-bool hasType(plist_t node, plist_type type) noexcept {
-  return node != nullptr && plist_get_node_type(node) == type;
-}
+bool hasType(plist_t node, plist_type type) noexcept { return node != nullptr && plist_get_node_type(node) == type; }
 
 plist_t entry(plist_t node, const char* key) noexcept {
   return hasType(node, PLIST_DICT) ? plist_dict_get_item(node, key) : nullptr;

@@ -139,15 +139,15 @@ Child spawn(const ChildCommand& command, Deadline deadline) {
   // glibc reports a failed exec (missing or not executable) here, not as status 127.
   const auto start = command.lookup == ChildCommand::Lookup::searchPath ? posix_spawnp : posix_spawn;
   check(start(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ));
-  return Child{detail::ChildProcess(pid, command.group != ChildCommand::Group::callers, deadline),
-               {std::move(standardInput.writeEnd), std::move(standardOutput.readEnd),
-                std::move(standardError.readEnd)}};
+  return Child{
+      detail::ChildProcess(pid, command.group != ChildCommand::Group::callers, deadline),
+      {std::move(standardInput.writeEnd), std::move(standardOutput.readEnd), std::move(standardError.readEnd)}};
 }
 
 }  // namespace
 
-ChildResult runChild(const ChildCommand& command, std::optional<std::span<const std::uint8_t>> input,
-                     Deadline deadline, std::size_t errorTailBytes) {
+ChildResult runChild(const ChildCommand& command, std::optional<std::span<const std::uint8_t>> input, Deadline deadline,
+                     std::size_t errorTailBytes) {
   Child child = spawn(command, deadline);
   ChildResult result = detail::exchange(child.streams, input, deadline, errorTailBytes);
   child.streams = {};

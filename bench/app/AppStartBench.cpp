@@ -68,7 +68,8 @@ public:
   }
 
   bool isPainted(xcb_window_t window) {
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
     if (!geometry) return false;
     const std::uint16_t width = geometry->width;
     const std::uint16_t height = geometry->height;
@@ -96,8 +97,8 @@ private:
 
   template <class T>
   std::vector<T> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, property, type, 0, 4096), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, property, type, 0, 4096), nullptr);
     std::vector<T> values;
     if (reply && reply->format == 32) {
       const auto* data = static_cast<const T*>(xcb_get_property_value(reply));
@@ -136,7 +137,8 @@ public:
     std::string program = path;
     char* argv[] = {program.data(), nullptr};
     started_ = Clock::now();
-    if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) throw std::runtime_error("spawn " + path);
+    if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+      throw std::runtime_error("spawn " + path);
   }
 
   ~Program() {
@@ -227,8 +229,8 @@ void registerVaults(const fs::path& home, int count) {
     if (index > 0) vaults << ',';
     vaults << R"({"id":")" << id << R"(","name":"Vault )" << index << R"(","path":")" << image.string() << R"("})";
   }
-  std::ofstream(storage / "settings.json") << R"({"vaults":[)" << vaults.str()
-                                           << R"(],"apps":[],"language":"ja","idleMinutes":5,"lockOnSleep":true})";
+  std::ofstream(storage / "settings.json")
+      << R"({"vaults":[)" << vaults.str() << R"(],"apps":[],"language":"ja","idleMinutes":5,"lockOnSleep":true})";
 }
 
 struct Summary {

@@ -42,9 +42,8 @@ std::string runOpenssl(const std::vector<std::uint8_t>& salt) {
   std::string hexSalt = "hexsalt:";
   hexSalt += hex(salt, "");
   const std::string iterations = "iter:" + std::to_string(PasswordRecord::kRounds);
-  std::vector<std::string> arguments{"openssl", "kdf",     "-keylen", "32",   "-kdfopt",
-                                     "digest:SHA256",      "-kdfopt", pass,   "-kdfopt",
-                                     hexSalt,   "-kdfopt", iterations, "PBKDF2"};
+  std::vector<std::string> arguments{"openssl", "kdf",     "-keylen", "32",      "-kdfopt",  "digest:SHA256", "-kdfopt",
+                                     pass,      "-kdfopt", hexSalt,   "-kdfopt", iterations, "PBKDF2"};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -110,8 +109,7 @@ int main(int argc, char** argv) {
     for (int turn = 0; turn < 2; ++turn) {
       const Clock::time_point start = Clock::now();
       if ((turn + round) % 2 == 0) {
-        const std::vector<std::uint8_t> digest =
-            PasswordRecord::derive(kPassword, salt, PasswordRecord::kRounds);
+        const std::vector<std::uint8_t> digest = PasswordRecord::derive(kPassword, salt, PasswordRecord::kRounds);
         derived = millisecondsSince(start);
         ourDigest = hex(digest, ":");
       } else {
@@ -129,7 +127,6 @@ int main(int argc, char** argv) {
   }
   const double ratio = median(ours) / median(theirs);
   std::printf("median %11.1f  %16.1f\n", median(ours), median(theirs));
-  std::printf("ratio derive / openssl kdf: %.3f (goal <= 1.05) %s\n", ratio,
-              ratio <= 1.05 ? "met" : "NOT MET");
+  std::printf("ratio derive / openssl kdf: %.3f (goal <= 1.05) %s\n", ratio, ratio <= 1.05 ? "met" : "NOT MET");
   return 0;
 }

@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directory(disk);
   mountBareStore(store, mountPoint, kPassword);
 
-  std::array targets{Target{"vault", attachments.front().mountPoints.front().value(),
-                            std::filesystem::path(vault.value()) / "data"},
-                     Target{"bare gocryptfs", mountPoint, store}, Target{"bare disk", disk, disk}};
+  std::array targets{
+      Target{"vault", attachments.front().mountPoints.front().value(), std::filesystem::path(vault.value()) / "data"},
+      Target{"bare gocryptfs", mountPoint, store}, Target{"bare disk", disk, disk}};
   const std::vector<char> block = randomBlock();
   std::printf("MiB/s  round  %-16s %-16s %-16s\n", targets[0].name, targets[1].name, targets[2].name);
   std::array<std::size_t, 3> order{0, 1, 2};

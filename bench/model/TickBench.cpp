@@ -167,8 +167,7 @@ Figures measureTicks(PlatformServices services, fakes::FakeTimerSource& timers, 
   }
   const double wall = (static_cast<double>(ended.tv_sec - started.tv_sec) * 1e3) +
                       (static_cast<double>(ended.tv_nsec - started.tv_nsec) / 1e6);
-  return Figures{(after.self - before.self) / ticks, (after.children - before.children) / ticks,
-                 wall / ticks};
+  return Figures{(after.self - before.self) / ticks, (after.children - before.children) / ticks, wall / ticks};
 }
 
 // The vaults, and three restricted applications the catalog knows (none of them running).
@@ -327,8 +326,7 @@ int main(int argc, char** argv) try {
     std::printf("%-46s %12.3f %12.3f %12s\n", "attachment query, real tessary-diskimage", realQuery.self,
                 realQuery.children, "-");
   }
-  std::printf("%-46s %12.3f %12s %12.3f\n", "tick, in-process fake tool", fake.selfPerTick, "-",
-              fake.wallPerTick);
+  std::printf("%-46s %12.3f %12s %12.3f\n", "tick, in-process fake tool", fake.selfPerTick, "-", fake.wallPerTick);
   if (real) {
     std::printf("%-46s %12.3f %12.3f %12.3f\n", "tick, real tessary-diskimage", real->selfPerTick,
                 real->childrenPerTick, real->wallPerTick);

@@ -19,8 +19,7 @@ constexpr std::size_t kMaximumFileBytes = 1 << 20;
 
 }  // namespace
 
-AppPasswordStore::AppPasswordStore(std::filesystem::path url, const Clock& clock,
-                                   RandomSource& random)
+AppPasswordStore::AppPasswordStore(std::filesystem::path url, const Clock& clock, RandomSource& random)
     : url_(std::move(url)), clock_(clock), random_(random) {}
 
 std::optional<PasswordKind> AppPasswordStore::kind() {

@@ -32,9 +32,7 @@ bool isDirectory(const std::filesystem::path& path) {
 constexpr std::string_view kTemporarySuffix = "XXXXXX";
 
 // ".NAME." for the target NAME; a temporary file's name goes on with kTemporarySuffix.
-std::string temporaryPrefix(const std::filesystem::path& target) {
-  return "." + target.filename().native() + ".";
-}
+std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().native() + "."; }
 
 bool isTemporaryName(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix) || name.size() != prefix.size() + kTemporarySuffix.size()) return false;

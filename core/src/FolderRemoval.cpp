@@ -46,8 +46,8 @@ Identity identity(int folder, const char* name, int flags) {
   if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_MNT_ID, &status) != 0) {
     throwErrno(errno);
   }
-  return Identity{status.stx_mask, status.stx_mode, makedev(status.stx_dev_major, status.stx_dev_minor),
-                  status.stx_ino, status.stx_mnt_id};
+  return Identity{status.stx_mask, status.stx_mode, makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino,
+                  status.stx_mnt_id};
 }
 
 Identity identityAt(const UniqueFd& folder, const std::string& name) { return identity(folder.get(), name.c_str(), 0); }

@@ -24,9 +24,7 @@ constexpr bool valuesArePositions() {
 }
 static_assert(valuesArePositions());
 
-constexpr std::size_t position(Language language) noexcept {
-  return static_cast<std::size_t>(language);
-}
+constexpr std::size_t position(Language language) noexcept { return static_cast<std::size_t>(language); }
 
 Language chineseScript(std::string_view identifier) noexcept {
   const bool traditional = identifier.find("Hant") != std::string_view::npos ||
@@ -39,9 +37,7 @@ Language chineseScript(std::string_view identifier) noexcept {
 
 std::string_view rawValue(Language language) noexcept { return kNames[position(language)].tag; }
 
-std::string_view displayName(Language language) noexcept {
-  return kNames[position(language)].displayName;
-}
+std::string_view displayName(Language language) noexcept { return kNames[position(language)].displayName; }
 
 std::optional<Language> languageFromRawValue(std::string_view raw) noexcept {
   for (const Language language : kAllLanguages) {
@@ -60,8 +56,6 @@ Language preferredLanguage(std::span<const std::string> identifiers) noexcept {
   return Language::japanese;
 }
 
-std::string_view text(Language language, TextKey key) noexcept {
-  return translations(key)[position(language)];
-}
+std::string_view text(Language language, TextKey key) noexcept { return translations(key)[position(language)]; }
 
 }  // namespace lockcore

@@ -8,9 +8,9 @@ namespace lockcore::detail {
 
 // A folder opened by its resolved path, with the folder that holds it.
 struct OpenedFolder {
-  tessarybase::UniqueFd parent;   // O_PATH: for looking at and changing its entries only
-  std::string name;  // the folder's name in its parent
-  tessarybase::UniqueFd folder;   // open for reading its entries
+  tessarybase::UniqueFd parent;  // O_PATH: for looking at and changing its entries only
+  std::string name;              // the folder's name in its parent
+  tessarybase::UniqueFd folder;  // open for reading its entries
 };
 
 // Resolves the path once, links followed, then opens each component of the result in turn

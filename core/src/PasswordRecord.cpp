@@ -13,14 +13,13 @@
 namespace lockcore {
 namespace {
 
-constexpr std::string_view kBase64Alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string encodeBase64(const std::vector<std::uint8_t>& bytes) {
   // EVP_EncodeBlock writes four characters per started group of three bytes, then a zero.
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                     static_cast<int>(bytes.size()));
+  const int length =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
   text.resize(static_cast<std::size_t>(length));
   return text;
 }
@@ -34,8 +33,7 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
 
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
   const int decoded =
-      EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                      static_cast<int>(text.size()));
+      EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (decoded < 0) return std::nullopt;
   // EVP_DecodeBlock counts the padding as zero bytes.
   bytes.resize(static_cast<std::size_t>(decoded) - padding);
@@ -52,8 +50,7 @@ std::vector<std::uint8_t> requireBase64(const Json& json, std::string_view key) 
 
 }  // namespace
 
-PasswordRecord PasswordRecord::make(std::string_view password, PasswordKind kind,
-                                    RandomSource& random) {
+PasswordRecord PasswordRecord::make(std::string_view password, PasswordKind kind, RandomSource& random) {
   if (!accepts(kind, password)) throw PasswordError(PasswordError::invalidFormat);
   PasswordRecord record;
   record.kind = kind;
@@ -63,24 +60,21 @@ PasswordRecord PasswordRecord::make(std::string_view password, PasswordKind kind
   return record;
 }
 
-std::vector<std::uint8_t> PasswordRecord::derive(std::string_view password,
-                                                 const std::vector<std::uint8_t>& salt,
+std::vector<std::uint8_t> PasswordRecord::derive(std::string_view password, const std::vector<std::uint8_t>& salt,
                                                  std::uint32_t rounds) {
   if (password.size() > INT_MAX || salt.size() > INT_MAX || rounds > INT_MAX) {
     throw PasswordError::unavailableBecause("the key derivation cannot take these sizes");
   }
   std::vector<std::uint8_t> digest(kDigestBytes);
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                        static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
-                        static_cast<int>(digest.size()), digest.data()) != 1) {
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                        static_cast<int>(rounds), EVP_sha256(), static_cast<int>(digest.size()), digest.data()) != 1) {
     throw PasswordError::unavailableBecause("the key derivation failed");
   }
   return digest;
 }
 
 void PasswordRecord::validate() const {
-  if (version != kVersion || salt.size() != kSaltBytes || digest.size() != kDigestBytes ||
-      rounds != kRounds) {
+  if (version != kVersion || salt.size() != kSaltBytes || digest.size() != kDigestBytes || rounds != kRounds) {
     throw PasswordError::unavailableBecause("the record's version, salt, digest or rounds are not the ones in use");
   }
 }

@@ -16,8 +16,7 @@ namespace lockcore {
 namespace {
 
 icu::UnicodeString fromUtf8(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
 }
 
 // Splits at every White_Space character (U+3000 and line breaks included); no empty terms.
@@ -48,8 +47,8 @@ icu::Locale searchLocale() {
 // Whether any non-empty field holds the term; the search object is reused for every field.
 bool foundInAny(const icu::UnicodeString& term, const std::vector<icu::UnicodeString>& fields,
                 icu::RuleBasedCollator& collator) {
-  const auto first = std::find_if(fields.begin(), fields.end(),
-                                  [](const icu::UnicodeString& field) { return !field.isEmpty(); });
+  const auto first =
+      std::find_if(fields.begin(), fields.end(), [](const icu::UnicodeString& field) { return !field.isEmpty(); });
   if (first == fields.end()) return false;
   UErrorCode status = U_ZERO_ERROR;
   icu::StringSearch search(term, *first, &collator, nullptr, status);
@@ -83,9 +82,8 @@ bool SearchQuery::matches(std::string_view query, std::span<const std::string> f
   // Primary strength ignores case and diacritics.
   ruleBased->setStrength(icu::Collator::PRIMARY);
 
-  return std::all_of(needles.begin(), needles.end(), [&](const icu::UnicodeString& needle) {
-    return foundInAny(needle, haystacks, *ruleBased);
-  });
+  return std::all_of(needles.begin(), needles.end(),
+                     [&](const icu::UnicodeString& needle) { return foundInAny(needle, haystacks, *ruleBased); });
 }
 
 }  // namespace lockcore

@@ -11,9 +11,7 @@ constexpr std::array<std::string_view, kAllTextKeys.size()> kRawValues{
 
 }  // namespace
 
-std::string_view rawValue(TextKey key) noexcept {
-  return kRawValues[static_cast<std::size_t>(key)];
-}
+std::string_view rawValue(TextKey key) noexcept { return kRawValues[static_cast<std::size_t>(key)]; }
 
 std::optional<TextKey> textKeyFromRawValue(std::string_view raw) noexcept {
   for (const TextKey key : kAllTextKeys) {

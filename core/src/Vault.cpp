@@ -16,8 +16,7 @@ std::optional<PasswordKind> optionalPasswordKind(const Json& object, std::string
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return std::nullopt;
   if (!found->is_string()) throw DecodingError("\"" + std::string(key) + "\" is not a string");
-  const std::optional<PasswordKind> kind =
-      passwordKindFromRawValue(found->get_ref<const std::string&>());
+  const std::optional<PasswordKind> kind = passwordKindFromRawValue(found->get_ref<const std::string&>());
   if (!kind) throw DecodingError("\"" + std::string(key) + "\" is not a password kind");
   return kind;
 }

@@ -124,10 +124,10 @@ protected:
                                      password)
                   .status,
               0);
-    EXPECT_EQ(tessary::test::runTool({"attach", image.string(), "-stdinpass", "-nobrowse", "-noautoopen", "-plist"},
-                                     password)
-                  .status,
-              0);
+    EXPECT_EQ(
+        tessary::test::runTool({"attach", image.string(), "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, password)
+            .status,
+        0);
     registerVault(image);
     return sandbox_.vaults() / "Private";
   }

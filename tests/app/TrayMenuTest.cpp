@@ -39,7 +39,8 @@ TEST_F(TrayMenuTest, ShowsItsItemsInOrderWithTheLinesOnlyWhileTheyHold) {
   seed(preferences);
   startModel();
   TrayMenu tray(*model_);
-  EXPECT_EQ(shownItems(tray), (QStringList{text(TextKey::menuShow), text(TextKey::lockAll), "---", text(TextKey::quit)}));
+  EXPECT_EQ(shownItems(tray),
+            (QStringList{text(TextKey::menuShow), text(TextKey::lockAll), "---", text(TextKey::quit)}));
 
   model_->setAlert(TextKey::lockFailed);
   const RunningApplication running = platform.workspace().start(editor.id);
@@ -47,9 +48,9 @@ TEST_F(TrayMenuTest, ShowsItsItemsInOrderWithTheLinesOnlyWhileTheyHold) {
   model_->restriction().enforce(running);
   platform.timers().advance(1500ms);
   ASSERT_TRUE(fakes::spinUntil([&] { return !model_->restriction().appFailures().isEmpty(); }));
-  EXPECT_EQ(shownItems(tray), (QStringList{text(TextKey::menuShow), text(TextKey::lockFailed),
-                                           text(TextKey::appRefused), text(TextKey::lockAll), "---",
-                                           text(TextKey::quit)}));
+  EXPECT_EQ(shownItems(tray),
+            (QStringList{text(TextKey::menuShow), text(TextKey::lockFailed), text(TextKey::appRefused),
+                         text(TextKey::lockAll), "---", text(TextKey::quit)}));
   // The two lines are text, not commands.
   EXPECT_FALSE(action(tray, "alertLine")->isEnabled());
   EXPECT_FALSE(action(tray, "appRefusedLine")->isEnabled());
@@ -85,9 +86,9 @@ TEST_F(TrayMenuTest, TextsFollowALanguageChangeAtOnce) {
   for (const Language language : lockcore::kAllLanguages) {
     SCOPED_TRACE(std::string(lockcore::rawValue(language)));
     model_->setLanguage(fromUtf8(lockcore::rawValue(language)));
-    EXPECT_EQ(shownItems(tray), (QStringList{textOf(language, TextKey::menuShow), textOf(language, TextKey::quitFailed),
-                                             textOf(language, TextKey::lockAll), "---",
-                                             textOf(language, TextKey::quit)}));
+    EXPECT_EQ(shownItems(tray),
+              (QStringList{textOf(language, TextKey::menuShow), textOf(language, TextKey::quitFailed),
+                           textOf(language, TextKey::lockAll), "---", textOf(language, TextKey::quit)}));
   }
 }
 

@@ -19,10 +19,10 @@
 
 namespace {
 
+using tessary::test::TemporaryFolder;
 using tessarybase::FinalLink;
 using tessarybase::readRegularFileIfPresent;
 using tessarybase::tryReadRegularFile;
-using tessary::test::TemporaryFolder;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLimit = 64;

@@ -67,13 +67,13 @@ TEST(RunChild, RunsInTheGroupAskedFor) {
 TEST(RunChild, StartsAHelperAsAskedWithItsOutputDiscarded) {
   const tessary::test::TemporaryFolder folder;
   const std::string witness = folder / "witness";
-  const ChildCommand helper{.lookup = ChildCommand::Lookup::searchPath,
-                            .output = ChildCommand::Output::discarded,
-                            .startsInRoot = true};
-  const ChildResult result =
-      runShell("echo out; echo errors >&2; output=$(readlink /proc/$$/fd/1); errors=$(readlink /proc/$$/fd/2); "
-               "printf '%s\\n' \"$PWD\" \"$output\" \"$errors\" > '" + witness + "'",
-               helper);
+  const ChildCommand helper{
+      .lookup = ChildCommand::Lookup::searchPath, .output = ChildCommand::Output::discarded, .startsInRoot = true};
+  const ChildResult result = runShell(
+      "echo out; echo errors >&2; output=$(readlink /proc/$$/fd/1); errors=$(readlink /proc/$$/fd/2); "
+      "printf '%s\\n' \"$PWD\" \"$output\" \"$errors\" > '" +
+          witness + "'",
+      helper);
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(result.output.empty());
   EXPECT_TRUE(result.errorTail.empty());

@@ -10,8 +10,8 @@
 
 namespace {
 
-using tessarybase::SecretBuffer;
 using tessary::test::FreedBlockWatch;
+using tessarybase::SecretBuffer;
 
 bool allZero(std::span<const std::uint8_t> bytes) {
   return std::ranges::all_of(bytes, [](std::uint8_t byte) { return byte == 0; });

@@ -13,8 +13,7 @@ TEST(JsonTest, EncodesCompactlyInDeclarationOrderWithEscapedSlashes) {
   value["path"] = "/home/a/b";
   value["name"] = "金庫 \"x\"";
   value["list"] = Json::array({"a/b", 1, true, nullptr});
-  EXPECT_EQ(encodeJson(value),
-            R"({"path":"\/home\/a\/b","name":"金庫 \"x\"","list":["a\/b",1,true,null]})");
+  EXPECT_EQ(encodeJson(value), R"({"path":"\/home\/a\/b","name":"金庫 \"x\"","list":["a\/b",1,true,null]})");
   EXPECT_EQ(parseJson(encodeJson(value)), value);
 }
 
@@ -25,8 +24,8 @@ TEST(JsonTest, MalformedTextIsADecodingError) {
 }
 
 TEST(JsonTest, TypedMembersRejectMissingKeysAndOtherTypes) {
-  const Json object = parseJson(
-      R"({"text":"t","count":-3,"flag":false,"real":1.5,"huge":18446744073709551615,"none":null})");
+  const Json object =
+      parseJson(R"({"text":"t","count":-3,"flag":false,"real":1.5,"huge":18446744073709551615,"none":null})");
   EXPECT_EQ(requireString(object, "text"), "t");
   EXPECT_EQ(requireInteger(object, "count"), -3);
   EXPECT_FALSE(requireBoolean(object, "flag"));

@@ -77,8 +77,7 @@ TEST(LanguageTest, DisplayNamesAreTheLanguagesOwnNames) {
 }
 
 TEST(LanguageTest, TextPicksTheLanguagesColumn) {
-  EXPECT_EQ(text(Language::korean, TextKey::passwordRetryLater),
-            "시도 횟수를 초과했습니다. 30초 후 다시 시도하세요.");
+  EXPECT_EQ(text(Language::korean, TextKey::passwordRetryLater), "시도 횟수를 초과했습니다. 30초 후 다시 시도하세요.");
   EXPECT_EQ(text(Language::japanese, TextKey::menuShow), "Tessaryを開く");
   EXPECT_EQ(text(Language::japanese, TextKey::duplicate), "この金庫は登録済みです。");
   EXPECT_EQ(text(Language::traditionalChinese, TextKey::duplicate), "這個保險箱已加入。");

@@ -80,8 +80,7 @@ TEST(PasswordKindTest, SymbolsAreExactlyThePrintableAsciiPunctuation) {
 }
 
 TEST(PasswordKindTest, RawValuesAreTheCaseNames) {
-  const std::array<std::string_view, 4> names{"digits", "letters", "alphanumeric",
-                                              "alphanumericSymbols"};
+  const std::array<std::string_view, 4> names{"digits", "letters", "alphanumeric", "alphanumericSymbols"};
   for (std::size_t index = 0; index < kAllPasswordKinds.size(); ++index) {
     EXPECT_EQ(rawValue(kAllPasswordKinds[index]), names[index]);
     EXPECT_EQ(passwordKindFromRawValue(names[index]), kAllPasswordKinds[index]);

@@ -84,15 +84,14 @@ private:
 
 TEST_P(SearchQueryTest, MatchesEveryTermInSomeField) {
   for (const SearchCase& testCase : cases()) {
-    EXPECT_EQ(SearchQuery::matches(testCase.query, testCase.fields), testCase.expected)
-        << describe(testCase);
+    EXPECT_EQ(SearchQuery::matches(testCase.query, testCase.fields), testCase.expected) << describe(testCase);
   }
 }
 
 // en_US_POSIX is what a process started with LANG=C or no locale at all gets.
 INSTANTIATE_TEST_SUITE_P(Locales, SearchQueryTest,
-                         testing::Values("en_US_POSIX", "en_US", "de_DE", "ja_JP", "zh_Hant_TW",
-                                         "zh_Hans_CN", "ko_KR"));
+                         testing::Values("en_US_POSIX", "en_US", "de_DE", "ja_JP", "zh_Hant_TW", "zh_Hans_CN",
+                                         "ko_KR"));
 
 }  // namespace
 }  // namespace lockcore

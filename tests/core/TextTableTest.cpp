@@ -94,8 +94,7 @@ TEST(TextTableTest, GivenRowsAreReproducedExactly) {
       {TextKey::locked, {"ロック済み", "已鎖定", "已锁定", "잠김"}},
       {TextKey::deleteVaultHelp,
        {"暗号化コンテナ内のデータを含めて完全に削除します。この操作は元に戻せません。",
-        "將連同加密容器內的資料永久刪除。此操作無法復原。",
-        "将连同加密容器内的数据永久删除。此操作无法恢复。",
+        "將連同加密容器內的資料永久刪除。此操作無法復原。", "将连同加密容器内的数据永久删除。此操作无法恢复。",
         "암호화 컨테이너 안의 데이터와 함께 영구 삭제합니다. 이 작업은 되돌릴 수 없습니다."}},
       {TextKey::passwordHelp,
        {"1〜30文字。選択した半角文字のみ使用できます。英字の大文字・小文字は区別します。",
@@ -125,12 +124,9 @@ TEST(TextTableTest, GivenRowsAreReproducedExactly) {
 TEST(TextTableTest, QuotedButtonNamesMatchTheirButtons) {
   for (const Language language : kAllLanguages) {
     const std::string_view help = text(language, TextKey::appSessionHelp);
-    EXPECT_NE(help.find(text(language, TextKey::endSession)), std::string_view::npos)
-        << rawValue(language);
-    EXPECT_NE(help.find(text(language, TextKey::lockAll)), std::string_view::npos)
-        << rawValue(language);
-    EXPECT_NE(help.find(text(language, TextKey::autoLock)), std::string_view::npos)
-        << rawValue(language);
+    EXPECT_NE(help.find(text(language, TextKey::endSession)), std::string_view::npos) << rawValue(language);
+    EXPECT_NE(help.find(text(language, TextKey::lockAll)), std::string_view::npos) << rawValue(language);
+    EXPECT_NE(help.find(text(language, TextKey::autoLock)), std::string_view::npos) << rawValue(language);
   }
 }
 

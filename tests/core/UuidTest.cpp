@@ -12,8 +12,7 @@ constexpr Uuid::Bytes kSampleBytes{0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f, 0x4a, 0x6
                                    0x8c, 0x7d, 0x9e, 0x0f, 0xa1, 0xb2, 0xc3, 0xd4};
 
 TEST(UuidTest, ReadsEitherCaseAndWritesUpperCase) {
-  for (const std::string_view text : {"0a1b2c3d-4e5f-4a6b-8c7d-9e0fa1b2c3d4",
-                                      "0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4",
+  for (const std::string_view text : {"0a1b2c3d-4e5f-4a6b-8c7d-9e0fa1b2c3d4", "0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4",
                                       "0a1B2c3D-4E5f-4a6B-8C7d-9e0FA1b2C3d4"}) {
     const std::optional<Uuid> uuid = Uuid::fromString(text);
     ASSERT_TRUE(uuid) << text;

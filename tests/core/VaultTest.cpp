@@ -53,16 +53,16 @@ TEST(VaultTest, RoundTripsEveryKindAndNone) {
 }
 
 TEST(VaultTest, DecodesLowerCaseIdsAndNullKinds) {
-  const Vault decoded = vaultFromJson(parseJson(
-      R"({"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0fa1b2c3d4","name":"Documents",)"
-      R"("path":"/home/a/.Tessary-Documents.sparsebundle","passwordKind":null})"));
+  const Vault decoded =
+      vaultFromJson(parseJson(R"({"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0fa1b2c3d4","name":"Documents",)"
+                              R"("path":"/home/a/.Tessary-Documents.sparsebundle","passwordKind":null})"));
   EXPECT_EQ(decoded, sample(std::nullopt));
   // Written again, the absent kind is left out rather than written as null.
   EXPECT_FALSE(toJson(decoded).contains("passwordKind"));
 
-  const Vault withExtraKey = vaultFromJson(parseJson(
-      R"({"path":"/home/a/.Tessary-Documents.sparsebundle","unknown":1,"passwordKind":"letters",)"
-      R"("name":"Documents","id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4"})"));
+  const Vault withExtraKey = vaultFromJson(
+      parseJson(R"({"path":"/home/a/.Tessary-Documents.sparsebundle","unknown":1,"passwordKind":"letters",)"
+                R"("name":"Documents","id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4"})"));
   EXPECT_EQ(withExtraKey, sample(PasswordKind::letters));
 }
 

@@ -70,8 +70,7 @@ TEST_F(AppPasswordStoreConcurrency, ChangesAndVerificationsDoNotInterleave) {
 
   std::vector<std::string> changedTo;
   for (std::size_t index = 0; index < outcomes.size(); ++index) {
-    EXPECT_TRUE(outcomes[index] == std::nullopt || outcomes[index] == Code::incorrect)
-        << "action " << index;
+    EXPECT_TRUE(outcomes[index] == std::nullopt || outcomes[index] == Code::incorrect) << "action " << index;
     if (index % 2 == 0 && outcomes[index] == std::nullopt) {
       changedTo.push_back(newPasswords[index / 2]);
     }

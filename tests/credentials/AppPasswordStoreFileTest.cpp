@@ -50,9 +50,7 @@ std::string checkUnusable(const fs::path& url, const fs::path& watched) {
 
 class DamagedPasswordFile : public testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    validRecord_ = toJson(PasswordRecord::make(kPassword, PasswordKind::digits));
-  }
+  static void SetUpTestSuite() { validRecord_ = toJson(PasswordRecord::make(kPassword, PasswordKind::digits)); }
 
   static std::string validText() { return lockcore::encodeJson(validRecord_); }
   static std::string changed(const std::function<void(Json&)>& change) {
@@ -94,7 +92,8 @@ TEST_F(DamagedPasswordFile, ContentsThatAreNotAValidRecord) {
       {"rounds as string", changed([](Json& j) { j["rounds"] = "600000"; })},
       {"rounds negative", changed([](Json& j) { j["rounds"] = -600000; })},
       {"rounds fractional", changed([](Json& j) { j["rounds"] = 600000.5; })},
-      {"rounds beyond any number", [&valid] {
+      {"rounds beyond any number",
+       [&valid] {
          const std::string rounds = R"("rounds":600000)";
          return std::string(valid).replace(valid.find(rounds), rounds.size(), R"("rounds":6e999)");
        }()},
@@ -118,7 +117,8 @@ TEST_F(DamagedPasswordFile, ContentsThatAreNotAValidRecord) {
 TEST_F(DamagedPasswordFile, OtherThingsInTheFilesPlace) {
   const std::vector<std::pair<const char*, std::function<void()>>> places{
       {"empty folder", [&] { fs::create_directories(url_); }},
-      {"folder with a file", [&] {
+      {"folder with a file",
+       [&] {
          fs::create_directories(url_);
          writeBytes(url_ / "inside", "kept");
        }},
@@ -129,7 +129,8 @@ TEST_F(DamagedPasswordFile, OtherThingsInTheFilesPlace) {
       // A link whose target has gone is not an absent file: a new password must not replace it.
       {"symbolic link that leads nowhere", [&] { fs::create_symlink("moved/app-password.json", url_); }},
       {"symbolic link to a device", [&] { fs::create_symlink("/dev/zero", url_); }},
-      {"file where its folder should be", [&] {
+      {"file where its folder should be",
+       [&] {
          fs::remove(folder_);
          writeBytes(folder_, "not a folder");
        }},
@@ -189,11 +190,11 @@ TEST_F(DamagedPasswordFile, PermissionDenied) {
       ::_exit(2);
     }
     AppPasswordStore store(url_);
-    const bool allUnavailable =
-        outcomeOf([&] { store.kind(); }) == Code::unavailable &&
-        outcomeOf([&] { store.verify(kPassword); }) == Code::unavailable &&
-        outcomeOf([&] { store.set(CurrentPassword(kPassword), NewPassword("1357"), PasswordKind::digits); }) ==
-            Code::unavailable;
+    const bool allUnavailable = outcomeOf([&] { store.kind(); }) == Code::unavailable &&
+                                outcomeOf([&] { store.verify(kPassword); }) == Code::unavailable &&
+                                outcomeOf([&] {
+                                  store.set(CurrentPassword(kPassword), NewPassword("1357"), PasswordKind::digits);
+                                }) == Code::unavailable;
     ::_exit(allUnavailable ? 0 : 1);
   }
   int status = 0;

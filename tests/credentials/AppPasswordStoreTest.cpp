@@ -41,8 +41,7 @@ protected:
   std::optional<Code> verify(std::string_view password) {
     return outcomeOf([&] { store_.verify(password); });
   }
-  std::optional<Code> set(std::string_view current, std::string_view next,
-                          PasswordKind kind = PasswordKind::digits) {
+  std::optional<Code> set(std::string_view current, std::string_view next, PasswordKind kind = PasswordKind::digits) {
     return outcomeOf([&] { store_.set(CurrentPassword(current), NewPassword(next), kind); });
   }
   void failTimes(int count) {
@@ -186,10 +185,9 @@ TEST_F(AppPasswordStoreTest, ErrorsAndStandardErrorCarryNoSecrets) {
 
   ASSERT_EQ(messages.size(), 4u);
   const lockcore::Json record = lockcore::parseJson(stored);
-  for (const std::string& secret : {std::string("Qz7Secret"), std::string("Wq9Guess"),
-                                    std::string("Yx1Other"), std::string("Zz-bad!"),
-                                    record.at("salt").get<std::string>().substr(0, 12),
-                                    record.at("digest").get<std::string>().substr(0, 12)}) {
+  for (const std::string& secret :
+       {std::string("Qz7Secret"), std::string("Wq9Guess"), std::string("Yx1Other"), std::string("Zz-bad!"),
+        record.at("salt").get<std::string>().substr(0, 12), record.at("digest").get<std::string>().substr(0, 12)}) {
     EXPECT_EQ(standardError.find(secret), std::string::npos) << secret;
     for (const std::string& message : messages) {
       EXPECT_EQ(message.find(secret), std::string::npos) << message;

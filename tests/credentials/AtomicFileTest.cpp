@@ -170,8 +170,7 @@ TEST_F(WriteFileAtomically, FailedRenameLeavesNoTemporaryFile) {
 }
 
 TEST_F(WriteFileAtomically, MissingFolderIsAnError) {
-  EXPECT_THROW(writeFileAtomically(folder_.path() / "missing" / "file.json", "x"),
-               std::system_error);
+  EXPECT_THROW(writeFileAtomically(folder_.path() / "missing" / "file.json", "x"), std::system_error);
   EXPECT_TRUE(snapshot(folder_.path()).empty());
 }
 

@@ -38,9 +38,9 @@ std::string hex(const Bytes& bytes) {
 
 // PBKDF2-HMAC-SHA256 computed by the openssl command, as lower-case hex.
 std::string opensslPbkdf2(std::string_view password, const Bytes& salt, std::uint32_t rounds) {
-  const std::string command = "openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt hexpass:" +
-                              hex(password) + " -kdfopt hexsalt:" + hex(salt) +
-                              " -kdfopt iter:" + std::to_string(rounds) + " PBKDF2 2>/dev/null";
+  const std::string command = "openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt hexpass:" + hex(password) +
+                              " -kdfopt hexsalt:" + hex(salt) + " -kdfopt iter:" + std::to_string(rounds) +
+                              " PBKDF2 2>/dev/null";
   const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   if (!pipe) return {};
   std::string output;
@@ -76,8 +76,8 @@ TEST(PasswordRecordDerive, EqualsAnIndependentPbkdf2) {
     std::uint32_t rounds;
   };
   // The second password is "e" followed by a combining accent: its bytes go in as they are.
-  for (const auto& [password, rounds] : {Case{"Tessary-9~\"q", PasswordRecord::kRounds},
-                                         Case{"pa\x73se\xcc\x81", 1000}}) {
+  for (const auto& [password, rounds] :
+       {Case{"Tessary-9~\"q", PasswordRecord::kRounds}, Case{"pa\x73se\xcc\x81", 1000}}) {
     const Bytes salt = countingBytes(32, 7);
     const std::string expected = opensslPbkdf2(password, salt, rounds);
     ASSERT_EQ(expected.size(), 64u) << "the openssl command gave no digest";
@@ -127,15 +127,21 @@ TEST(PasswordRecordMatches, CandidateItsKindRefusesIsFalse) {
 TEST(PasswordRecordMatches, InvalidRecordRefusesEveryCandidateEvenTheRightOne) {
   const PasswordRecord valid = plainRecord();
   // Where a parameter changes, the digest is remade for it, so only validation can refuse.
-  const auto remade = [](PasswordRecord& r) {
-    r.digest = PasswordRecord::derive("1234", r.salt, r.rounds);
-  };
+  const auto remade = [](PasswordRecord& r) { r.digest = PasswordRecord::derive("1234", r.salt, r.rounds); };
   const std::vector<std::pair<const char*, std::function<void(PasswordRecord&)>>> damages{
       {"version 2", [](PasswordRecord& r) { r.version = 2; }},
       {"version 0", [](PasswordRecord& r) { r.version = 0; }},
-      {"rounds 100000", [&](PasswordRecord& r) { r.rounds = 100000; remade(r); }},
+      {"rounds 100000",
+       [&](PasswordRecord& r) {
+         r.rounds = 100000;
+         remade(r);
+       }},
       {"rounds 600001", [](PasswordRecord& r) { r.rounds = 600001; }},
-      {"16-byte salt", [&](PasswordRecord& r) { r.salt.resize(16); remade(r); }},
+      {"16-byte salt",
+       [&](PasswordRecord& r) {
+         r.salt.resize(16);
+         remade(r);
+       }},
       {"33-byte salt", [](PasswordRecord& r) { r.salt.push_back(0); }},
       {"31-byte digest", [](PasswordRecord& r) { r.digest.pop_back(); }},
       {"empty digest", [](PasswordRecord& r) { r.digest.clear(); }},
@@ -174,9 +180,7 @@ TEST(PasswordRecordJson, RefusesWhatIsNotARecord) {
   const std::string salt = valid.at("salt");
   using Damage = std::function<void(Json&)>;
   const auto without = [](const char* key) -> Damage { return [=](Json& j) { j.erase(key); }; };
-  const auto setTo = [](const char* key, const Json& value) -> Damage {
-    return [=](Json& j) { j[key] = value; };
-  };
+  const auto setTo = [](const char* key, const Json& value) -> Damage { return [=](Json& j) { j[key] = value; }; };
   const std::vector<std::pair<const char*, Damage>> damages{
       {"no version", without("version")},
       {"no kind", without("kind")},
@@ -205,7 +209,10 @@ TEST(PasswordRecordJson, RefusesWhatIsNotARecord) {
       {"salt unused bits set", setTo("salt", "AAB=")},
       {"salt with a zero byte", setTo("salt", salt.substr(0, 40) + std::string(1, '\0') + "AA=")},
       {"digest not Base64", setTo("digest", "not base64 at all!")},
-      {"not an object", [](Json& j) { j = Json::array({1, 5}); }},
+      {"not an object",
+       [](Json& j) {
+         j = Json::array({1, 5});
+       }},
       {"null", [](Json& j) { j = nullptr; }},
   };
   for (const auto& [name, damage] : damages) {

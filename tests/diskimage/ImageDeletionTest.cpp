@@ -152,13 +152,12 @@ TEST_F(ImageDeletion, AnImageInAFolderAnotherUserCanChangeIsRefused) {
     bool deleted;
   };
   const uid_t user = geteuid();
-  for (const Case& c : {Case{"writableByAll", 0777, user, user, false},
-                        Case{"writableByTheGroup", 0770, user, user, false},
-                        Case{"ownedByAnotherUser", 0755, kNobody, user, false},
-                        Case{"stickyWithTheUsersImage", 01777, user, user, true},
-                        Case{"stickyWithAnotherUsersImage", 01777, user, kNobody, false},
-                        Case{"stickyButOwnedByAnotherUser", 01777, kNobody, user, false},
-                        Case{"private", 0700, user, user, true}}) {
+  for (const Case& c :
+       {Case{"writableByAll", 0777, user, user, false}, Case{"writableByTheGroup", 0770, user, user, false},
+        Case{"ownedByAnotherUser", 0755, kNobody, user, false},
+        Case{"stickyWithTheUsersImage", 01777, user, user, true},
+        Case{"stickyWithAnotherUsersImage", 01777, user, kNobody, false},
+        Case{"stickyButOwnedByAnotherUser", 01777, kNobody, user, false}, Case{"private", 0700, user, user, true}}) {
     SCOPED_TRACE(c.name);
     if ((c.folderOwner != user || c.imageOwner != user) && user != 0) continue;  // only root can give files away
     const fs::path folder = sandbox().root() / c.name;

@@ -304,10 +304,10 @@ TEST_F(PasswordSecrecy, NoFailureReportsAPassword) {
   const std::string path = imagePath("Vault.sparsebundle");
   ASSERT_EQ(create(path, "Vault", "Xylophone-Quartz-8812").status, 0);
 
-  for (const ToolRun& run : {attach(path, "Marmalade-Zephyr-5077"),
-                             changePassword(path, "Marmalade-Zephyr-5077", "Pumpernickel-9"),
-                             changePassword(path, "Xylophone-Quartz-8812", "Pumpernickel\rZest-9"),
-                             create(path, "Vault", "Pumpernickel-9"), attach(imagePath("None"), "Pumpernickel-9")}) {
+  for (const ToolRun& run :
+       {attach(path, "Marmalade-Zephyr-5077"), changePassword(path, "Marmalade-Zephyr-5077", "Pumpernickel-9"),
+        changePassword(path, "Xylophone-Quartz-8812", "Pumpernickel\rZest-9"), create(path, "Vault", "Pumpernickel-9"),
+        attach(imagePath("None"), "Pumpernickel-9")}) {
     EXPECT_NE(run.status, 0);
     EXPECT_THAT(run.errors, AllOf(Not(HasSubstr("Xylophone")), Not(HasSubstr("Marmalade")), Not(HasSubstr("Zephyr")),
                                   Not(HasSubstr("Pumpernickel")), Not(HasSubstr("Zest"))));

@@ -253,10 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
         NotAnImageCase{
             "NotEncrypted",
             [](const std::filesystem::path& image) { replaceInFile(image / "Info.plist", "AES-256", "none"); }},
-        NotAnImageCase{"NoStore",
-                       [](const std::filesystem::path& image) {
-                         std::filesystem::remove(image / "data" / "gocryptfs.conf");
-                       }},
+        NotAnImageCase{
+            "NoStore",
+            [](const std::filesystem::path& image) { std::filesystem::remove(image / "data" / "gocryptfs.conf"); }},
         // Nothing in an image may stall the tool or lead it out of the image.
         NotAnImageCase{"InfoPlistIsAFifo",
                        [](const std::filesystem::path& image) { replaceWithFifo(image / "Info.plist"); }},

@@ -52,7 +52,8 @@ protected:
   }
 
   // The code of the VaultError the operation throws, or nullopt when it succeeds.
-  template <class Operation> static std::optional<VaultError::Code> errorOf(Operation operation) {
+  template <class Operation>
+  static std::optional<VaultError::Code> errorOf(Operation operation) {
     try {
       operation();
     } catch (const VaultError& error) {

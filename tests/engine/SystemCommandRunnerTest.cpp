@@ -76,9 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunnerInput,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SystemCommandRunner, PassesArgumentsVerbatimWithoutAShell) {
-  const CommandResult result =
-      SystemCommandRunner().run("/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", "", "it's", "\"q\"", "日本語"}, {},
-                                kTimeLimit);
+  const CommandResult result = SystemCommandRunner().run(
+      "/usr/bin/printf", {"[%s]", "a b", "$HOME", "*", "", "it's", "\"q\"", "日本語"}, {}, kTimeLimit);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(text(result.output), "[a b][$HOME][*][][it's][\"q\"][日本語]");
 }
@@ -111,9 +110,9 @@ TEST(SystemCommandRunner, KeepsTheEndOfStandardErrorApartFromTheOutput) {
     std::string errorOutput;
   };
   const std::string tail = std::string(CommandResult::kMaximumErrorOutputBytes - 4, 'e') + "END\n";
-  for (const Case& c : {Case{"echo kept >&2; exit 3", "", "kept\n"},
-                        Case{"printf out; echo kept >&2; printf put", "output", "kept\n"},
-                        Case{"head -c 100000 /dev/zero | tr '\\0' e >&2; echo END >&2", "", tail}}) {
+  for (const Case& c :
+       {Case{"echo kept >&2; exit 3", "", "kept\n"}, Case{"printf out; echo kept >&2; printf put", "output", "kept\n"},
+        Case{"head -c 100000 /dev/zero | tr '\\0' e >&2; echo END >&2", "", tail}}) {
     const CommandResult result = runShell(c.script);
     EXPECT_EQ(text(result.output), c.output) << c.script;
     EXPECT_EQ(result.errorOutput, c.errorOutput) << c.script;
@@ -124,8 +123,8 @@ TEST(SystemCommandRunner, ServesInputOutputAndStandardErrorTogether) {
   // Each stream carries more than a pipe holds, in an order that stalls any runner serving one
   // stream at a time: the child writes all its output before it reads a byte.
   const std::vector<std::uint8_t> input(1 << 20, 'i');
-  const CommandResult result = runShell(
-      "head -c 1000000 /dev/zero | tr '\\0' e >&2; head -c 1000000 /dev/zero | tr '\\0' o; wc -c", input);
+  const CommandResult result =
+      runShell("head -c 1000000 /dev/zero | tr '\\0' e >&2; head -c 1000000 /dev/zero | tr '\\0' o; wc -c", input);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(text(result.output), std::string(1000000, 'o') + std::to_string(input.size()) + "\n");
   EXPECT_EQ(result.errorOutput, std::string(CommandResult::kMaximumErrorOutputBytes, 'e'));

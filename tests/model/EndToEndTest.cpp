@@ -105,8 +105,8 @@ TEST_F(EndToEndTest, AVaultHeldOpenIsNeverLockedUnderTheProgramUsingIt) {
 
   const std::string image = (folder_.path() / "My Files" / ".Tessary-Docs.sparsebundle").string();
   fs::create_directories(fs::path(image).parent_path());
-  ASSERT_TRUE(finish(model.createVault(QString::fromStdString(image), QStringLiteral("Docs"), 1,
-                                       QStringLiteral("4321"), lockcore::PasswordKind::digits)));
+  ASSERT_TRUE(finish(model.createVault(QString::fromStdString(image), QStringLiteral("Docs"), 1, QStringLiteral("4321"),
+                                       lockcore::PasswordKind::digits)));
   ASSERT_EQ(model.preferences().vaults.size(), 1U);
   const lockcore::Vault vault = model.preferences().vaults.front();
   EXPECT_EQ(model.state(vault), VaultState::locked);

@@ -35,8 +35,8 @@ TEST_F(LifetimeTest, OperationsInFlightOutliveTheModelHarmlessly) {
   fakes::drainEvents();
   EXPECT_FALSE(unlocking.done());
   EXPECT_FALSE(authenticating.done());
-  EXPECT_TRUE(fakes::spinUntil(
-      [&] { return fileContent(settingsPath()).find("\"idleMinutes\":9") != std::string::npos; }));
+  EXPECT_TRUE(
+      fakes::spinUntil([&] { return fileContent(settingsPath()).find("\"idleMinutes\":9") != std::string::npos; }));
 }
 
 }  // namespace

@@ -29,9 +29,7 @@ AppModel& ModelTest::start(bool monitoring) {
   return *model_;
 }
 
-void ModelTest::seed(const Preferences& preferences) const {
-  seedRaw(lockcore::encodeJson(toJson(preferences)));
-}
+void ModelTest::seed(const Preferences& preferences) const { seedRaw(lockcore::encodeJson(toJson(preferences))); }
 
 void ModelTest::seedRaw(const std::string& content) const {
   lockcore::createPrivateDirectories(settingsPath().parent_path());
@@ -44,8 +42,7 @@ void ModelTest::seedAppPassword() const {
            lockcore::PasswordKind::digits);
 }
 
-lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string& name,
-                                     const std::string& password) {
+lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string& name, const std::string& password) {
   const std::string path = folder / ("." + name + ".sparsebundle");
   platform.tool().addImage(path, password);
   preferences.vaults.push_back(lockcore::Vault::make(name, path, lockcore::PasswordKind::digits));
@@ -55,11 +52,8 @@ lockcore::Vault ModelTest::seedVault(Preferences& preferences, const std::string
 RestrictedApp ModelTest::restrictable(const QString& name) {
   const QString identifier = QStringLiteral("org.example.%1.desktop").arg(name);
   const QString path = QString::fromStdString(folder / ("applications/" + identifier.toStdString()));
-  platform.catalog().addEntry(ApplicationEntry{.path = path,
-                                               .identifier = identifier,
-                                               .name = name,
-                                               .iconName = {},
-                                               .executable = QStringLiteral("/bin/sh")});
+  platform.catalog().addEntry(ApplicationEntry{
+      .path = path, .identifier = identifier, .name = name, .iconName = {}, .executable = QStringLiteral("/bin/sh")});
   return RestrictedApp{.id = identifier, .name = name, .path = path};
 }
 

@@ -33,8 +33,7 @@ protected:
   void seedAppPassword() const;
 
   // An encrypted image known to the fake tool, registered as a vault.
-  lockcore::Vault seedVault(Preferences& preferences, const std::string& name,
-                            const std::string& password = "1234");
+  lockcore::Vault seedVault(Preferences& preferences, const std::string& name, const std::string& password = "1234");
   // A desktop entry the catalog can read, and the record that restricts it.
   RestrictedApp restrictable(const QString& name);
 

@@ -90,10 +90,10 @@ TEST_F(PasswordTest, ChangingThePasswordEndsEverySessionAndAsksAppsToQuit) {
   model.restriction().enforce(running);
   ASSERT_EQ(platform.workspace().quitRequestCount(running), 0);
 
-  EXPECT_EQ(fakes::finish(model.appPassword().setAppPassword(CurrentPasswordText(QStringLiteral("0000")),
-                                                             NewPasswordText(QStringLiteral("1357")),
-                                                             PasswordKind::digits)),
-            TextKey::incorrectPassword);
+  EXPECT_EQ(
+      fakes::finish(model.appPassword().setAppPassword(CurrentPasswordText(QStringLiteral("0000")),
+                                                       NewPasswordText(QStringLiteral("1357")), PasswordKind::digits)),
+      TextKey::incorrectPassword);
   EXPECT_EQ(model.restriction().sessions(), QSet<QString>{editor.id});
 
   EXPECT_EQ(fakes::finish(model.appPassword().setAppPassword(

@@ -14,25 +14,23 @@ using lockcore::parseJson;
 
 Preferences sample() {
   Preferences preferences;
-  preferences.vaults.push_back(
-      lockcore::Vault{*lockcore::Uuid::fromString("0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4"), "Docs",
-                      "/home/a/.Tessary-Docs.sparsebundle", lockcore::PasswordKind::digits});
-  preferences.apps.append(
-      RestrictedApp{.id = QStringLiteral("org.example.Editor.desktop"),
-                    .name = QStringLiteral("Editor"),
-                    .path = QStringLiteral("/usr/share/applications/org.example.Editor.desktop")});
+  preferences.vaults.push_back(lockcore::Vault{*lockcore::Uuid::fromString("0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4"),
+                                               "Docs", "/home/a/.Tessary-Docs.sparsebundle",
+                                               lockcore::PasswordKind::digits});
+  preferences.apps.append(RestrictedApp{.id = QStringLiteral("org.example.Editor.desktop"),
+                                        .name = QStringLiteral("Editor"),
+                                        .path = QStringLiteral("/usr/share/applications/org.example.Editor.desktop")});
   preferences.language = QStringLiteral("zh-Hant");
   preferences.idleMinutes = 15;
   preferences.lockOnSleep = false;
   return preferences;
 }
 
-constexpr const char* kSampleJson =
-    R"({"vaults":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4","name":"Docs",)"
-    R"("path":"\/home\/a\/.Tessary-Docs.sparsebundle","passwordKind":"digits"}],)"
-    R"("apps":[{"id":"org.example.Editor.desktop","name":"Editor",)"
-    R"("path":"\/usr\/share\/applications\/org.example.Editor.desktop"}],)"
-    R"("language":"zh-Hant","idleMinutes":15,"lockOnSleep":false})";
+constexpr const char* kSampleJson = R"({"vaults":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4","name":"Docs",)"
+                                    R"("path":"\/home\/a\/.Tessary-Docs.sparsebundle","passwordKind":"digits"}],)"
+                                    R"("apps":[{"id":"org.example.Editor.desktop","name":"Editor",)"
+                                    R"("path":"\/usr\/share\/applications\/org.example.Editor.desktop"}],)"
+                                    R"("language":"zh-Hant","idleMinutes":15,"lockOnSleep":false})";
 
 TEST(PreferencesTest, EncodesCompactlyInDeclarationOrderWithEscapedSlashes) {
   EXPECT_EQ(encodeJson(toJson(sample())), kSampleJson);
@@ -60,8 +58,8 @@ TEST(PreferencesTest, AcceptsPlainSlashesAnyKeyOrderAndIgnoresUnknownKeys) {
 
 TEST(PreferencesTest, ClampsIdleMinutesBeyondTheIntegerRange) {
   const auto minutes = [](const std::string& value) {
-    return preferencesFromJson(parseJson(R"({"vaults":[],"apps":[],"language":"system","idleMinutes":)" +
-                                         value + R"(,"lockOnSleep":true})"))
+    return preferencesFromJson(parseJson(R"({"vaults":[],"apps":[],"language":"system","idleMinutes":)" + value +
+                                         R"(,"lockOnSleep":true})"))
         .idleMinutes;
   };
   EXPECT_EQ(minutes("9223372036854775807"), std::numeric_limits<int>::max());
@@ -87,19 +85,16 @@ TEST(PreferencesTest, RefusesIncompleteOrMistypedRecords) {
       {"vaults is an object", record("{}", "[]", rest)},
       {"apps is null", record("[]", "null", rest)},
       {"language is a number", record("[]", "[]", R"(,"language":1,"idleMinutes":5,"lockOnSleep":true)")},
-      {"idleMinutes is a string",
-       record("[]", "[]", R"(,"language":"ja","idleMinutes":"5","lockOnSleep":true)")},
-      {"idleMinutes is a fraction",
-       record("[]", "[]", R"(,"language":"ja","idleMinutes":5.5,"lockOnSleep":true)")},
+      {"idleMinutes is a string", record("[]", "[]", R"(,"language":"ja","idleMinutes":"5","lockOnSleep":true)")},
+      {"idleMinutes is a fraction", record("[]", "[]", R"(,"language":"ja","idleMinutes":5.5,"lockOnSleep":true)")},
       {"lockOnSleep is a number", record("[]", "[]", R"(,"language":"ja","idleMinutes":5,"lockOnSleep":1)")},
       {"an app without a path", record("[]", R"([{"id":"a.desktop","name":"A"}])", rest)},
       {"an app id that is a number", record("[]", R"([{"id":7,"name":"A","path":"/a"}])", rest)},
       {"an app that is a string", record("[]", R"(["a.desktop"])", rest)},
       {"a vault without an id", record(R"([{"name":"D","path":"/p"}])", "[" + app + "]", rest)},
-      {"a vault with a bad kind",
-       record(R"([{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4","name":"D","path":"/p",)"
-              R"("passwordKind":"pin"}])",
-              "[]", rest)},
+      {"a vault with a bad kind", record(R"([{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4","name":"D","path":"/p",)"
+                                         R"("passwordKind":"pin"}])",
+                                         "[]", rest)},
       {"a vault with a bad id", record(R"([{"id":"nope","name":"D","path":"/p"}])", "[]", rest)},
   };
   for (const auto& [description, text] : cases) {

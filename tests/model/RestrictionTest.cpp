@@ -33,11 +33,8 @@ TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
   platform.catalog().addSessionComponent(QStringLiteral("org.example.Shell.desktop"));
 
   const auto entry = [&](const QString& path, const QString& identifier, std::optional<QString> executable) {
-    platform.catalog().addEntry(ApplicationEntry{.path = path,
-                                                 .identifier = identifier,
-                                                 .name = QStringLiteral("X"),
-                                                 .iconName = {},
-                                                 .executable = executable});
+    platform.catalog().addEntry(ApplicationEntry{
+        .path = path, .identifier = identifier, .name = QStringLiteral("X"), .iconName = {}, .executable = executable});
     return path;
   };
   const QString sh = QStringLiteral("/bin/sh");
@@ -49,8 +46,7 @@ TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
       {"no identifier", entry("/apps/noid.desktop", "", sh)},
       {"no executable", entry("/apps/noexec.desktop", "noexec.desktop", std::nullopt)},
       {"executable missing", entry("/apps/gone.desktop", "gone.desktop", "/nonexistent/tool")},
-      {"executable without x bits",
-       entry("/apps/plain.desktop", "plain.desktop", QString::fromStdString(plainFile))},
+      {"executable without x bits", entry("/apps/plain.desktop", "plain.desktop", QString::fromStdString(plainFile))},
       {"executable is a folder", entry("/apps/folder.desktop", "folder.desktop", "/usr/bin")},
       {"Tessary itself", entry("/apps/self.desktop", platform.catalog().ownIdentifier(), sh)},
       {"a session component", entry("/apps/shell.desktop", "org.example.Shell.desktop", sh)},
@@ -173,8 +169,7 @@ TEST_F(RestrictionTest, EachProcessIsAskedToQuitOnce) {
   const RunningApplication first = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(first);
   const RunningApplication unidentified = platform.workspace().start(std::nullopt);
-  const RunningApplication unrestricted =
-      platform.workspace().start(QStringLiteral("org.example.Other.desktop"));
+  const RunningApplication unrestricted = platform.workspace().start(QStringLiteral("org.example.Other.desktop"));
 
   for (int round = 0; round < 3; ++round) {
     platform.workspace().announceLaunch(first);

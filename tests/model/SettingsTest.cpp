@@ -60,17 +60,14 @@ TEST_F(SettingsTest, DamagedFilesAreReportedAndNeverOverwritten) {
       {"truncated", R"({"vaults":[],"apps":[],"language":"ja","idleMin)"},
       {"no lockOnSleep", R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":5})"},
       {"wrong type", R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":true,"lockOnSleep":true})"},
-      {"not UTF-8",
-       "{\"vaults\":[],\"apps\":[],\"language\":\"j\xff\",\"idleMinutes\":5,\"lockOnSleep\":true}"},
+      {"not UTF-8", "{\"vaults\":[],\"apps\":[],\"language\":\"j\xff\",\"idleMinutes\":5,\"lockOnSleep\":true}"},
       {"a JSON string", R"("settings")"},
       {"binary", std::string("\0\x01\x02\x03", 4)},
-      {"nested 100000 levels deep",
-       R"({"vaults":)" + std::string(100000, '[') + std::string(100000, ']') +
-           R"(,"apps":[],"language":"ja","idleMinutes":5,"lockOnSleep":true})"},
+      {"nested 100000 levels deep", R"({"vaults":)" + std::string(100000, '[') + std::string(100000, ']') +
+                                        R"(,"apps":[],"language":"ja","idleMinutes":5,"lockOnSleep":true})"},
       // The second list would silently win, and the next save would make that permanent.
-      {"vaults twice",
-       R"({"vaults":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4","name":"D","path":"\/p"}],"apps":[],)"
-       R"("language":"ja","idleMinutes":5,"lockOnSleep":true,"vaults":[]})"},
+      {"vaults twice", R"({"vaults":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0FA1B2C3D4","name":"D","path":"\/p"}],"apps":[],)"
+                       R"("language":"ja","idleMinutes":5,"lockOnSleep":true,"vaults":[]})"},
       {"larger than any settings file", kValidRecord + std::string(kMaximumSettingsBytes, ' ')},
   };
   for (const auto& [description, content] : cases) {
@@ -175,13 +172,11 @@ TEST_F(SettingsTest, FirstSaveCreatesAPrivateFolderAndFile) {
 
 TEST_F(SettingsTest, AnExistingFolderKeepsItsMode) {
   fs::create_directories(settingsPath().parent_path());
-  fs::permissions(settingsPath().parent_path(),
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(settingsPath().parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   AppModel& model = start();
   model.setLanguage(QStringLiteral("ja"));
   saved(model);
-  EXPECT_EQ(mode(settingsPath().parent_path()),
-            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_EQ(mode(settingsPath().parent_path()), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(mode(settingsPath()), fs::perms::owner_read | fs::perms::owner_write);
 }
 

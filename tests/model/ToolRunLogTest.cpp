@@ -78,7 +78,9 @@ TEST_F(ToolRunLogTest, ARunIsLoggedWithItsVerbStatusDurationAndStandardError) {
 TEST_F(ToolRunLogTest, ARunThatThrowsIsLoggedAndTheErrorPassedOn) {
   EXPECT_EQ(errorOf([this] { attach("exec sleep 1000", {}, 200ms); }),
             std::error_code(ETIMEDOUT, std::system_category()));
-  EXPECT_EQ(errorOf([this] { runner.run("/nonexistent/tessary-diskimage", {"info", "-plist"}, std::nullopt, 60s); }),
+  EXPECT_EQ(errorOf([this] {
+              runner.run("/nonexistent/tessary-diskimage", {"info", "-plist"}, std::nullopt, 60s);
+            }),
             std::error_code(ENOENT, std::system_category()));
 
   const QStringList lines = log.lines(kVault);

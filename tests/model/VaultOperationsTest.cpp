@@ -74,8 +74,7 @@ TEST_F(VaultOperationsTest, UnlockAndLockDriveTheToolAndRefresh) {
     }
   }
   const auto attach = platform.tool().invocations();
-  const auto found =
-      std::ranges::find_if(attach, [](const auto& invocation) { return invocation.verb() == "attach"; });
+  const auto found = std::ranges::find_if(attach, [](const auto& invocation) { return invocation.verb() == "attach"; });
   ASSERT_NE(found, attach.end());
   EXPECT_EQ(found->input, (std::vector<std::uint8_t>{'1', '2', '3', '4', 0}));
 
@@ -199,9 +198,8 @@ TEST_F(VaultOperationsTest, CreateRegistersTheTrimmedNameAndKind) {
   EXPECT_FALSE(model.busy());
 
   // A kind the password does not fit: the engine refuses, nothing is registered.
-  EXPECT_FALSE(
-      fakes::finish(model.createVault(QString::fromStdString(folder / ".Tessary-B.sparsebundle"),
-                                      QStringLiteral("B"), 20, QStringLiteral("abc"), PasswordKind::digits)));
+  EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(folder / ".Tessary-B.sparsebundle"),
+                                               QStringLiteral("B"), 20, QStringLiteral("abc"), PasswordKind::digits)));
   EXPECT_EQ(model.alert(), TextKey::operationFailed);
   EXPECT_EQ(model.preferences().vaults.size(), 1U);
 }
@@ -210,9 +208,8 @@ TEST_F(VaultOperationsTest, CreateIsRefusedSilentlyWhileTheSettingsAreUnusable) 
   seedRaw("{");
   AppModel& model = start();
   model.clearAlert();
-  EXPECT_FALSE(
-      fakes::finish(model.createVault(QString::fromStdString(folder / ".X.sparsebundle"), QStringLiteral("X"),
-                                      1, QStringLiteral("1234"), PasswordKind::digits)));
+  EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(folder / ".X.sparsebundle"), QStringLiteral("X"),
+                                               1, QStringLiteral("1234"), PasswordKind::digits)));
   fakes::finish(model.importVault(QString::fromStdString(folder / ".X.sparsebundle")));
   EXPECT_FALSE(model.alert());
   EXPECT_EQ(platform.tool().count("create"), 0);

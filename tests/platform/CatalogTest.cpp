@@ -184,8 +184,8 @@ TEST_F(CatalogTest, NeverWaitsOnAnEntryThatIsNotARegularFile) {
   const QString device = applications(QStringLiteral("device.desktop"));
   ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
   // Valid, but far larger than any entry.
-  write("huge.desktop", "[Desktop Entry]\nType=Application\nName=Huge\nExec=cat\nComment=" +
-                            QByteArray(2 << 20, 'x') + "\n");
+  write("huge.desktop",
+        "[Desktop Entry]\nType=Application\nName=Huge\nExec=cat\nComment=" + QByteArray(2 << 20, 'x') + "\n");
   const QString huge = applications(QStringLiteral("huge.desktop"));
 
   for (const QString& path : {fifo, linkToFifo, device, huge}) {
@@ -236,8 +236,8 @@ TEST(InstalledApplicationsTest, ListsEachIdOnceFromTheFolderOfHighestPrecedence)
     names.append(entry.name);
     identifiers.append(entry.identifier);
   }
-  EXPECT_EQ(names, (QStringList{QStringLiteral("System Only"), QStringLiteral("User Copy"),
-                                QStringLiteral("Vendor Tool")}));
+  EXPECT_EQ(names,
+            (QStringList{QStringLiteral("System Only"), QStringLiteral("User Copy"), QStringLiteral("Vendor Tool")}));
   EXPECT_EQ(identifiers, (QStringList{QStringLiteral("system.desktop"), QStringLiteral("override.desktop"),
                                       QStringLiteral("vendor-tool.desktop")}));
 }

@@ -92,8 +92,7 @@ TEST(AppScopeTest, KeepsTheUnitsPathAndNamesTheSnap) {
   EXPECT_EQ(snap.path, "/user.slice/user-1000.slice/user@1000.service/app.slice/snap.firefox.firefox-4d2c6a1e.scope");
   EXPECT_EQ(snap.snapName, "firefox");
   EXPECT_FALSE(snap.desktopId);
-  EXPECT_EQ(AppScope::fromCgroup("0::/app.slice/snap.firefox_beta.hook.configure-1a.scope\n").snapName,
-            "firefox_beta");
+  EXPECT_EQ(AppScope::fromCgroup("0::/app.slice/snap.firefox_beta.hook.configure-1a.scope\n").snapName, "firefox_beta");
   // A snap's service is started by the system, not launched by the person.
   EXPECT_FALSE(AppScope::fromCgroup("0::/system.slice/snap.lxd.daemon.service\n").snapName);
   EXPECT_FALSE(AppScope::fromCgroup("0::/app.slice/snapshot-3.scope\n").snapName);

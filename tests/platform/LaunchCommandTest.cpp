@@ -119,8 +119,8 @@ TEST_F(StartNameTest, AProgramRunsUnderTheNamesTheEntryReachesItBy) {
       {"a bare name found nowhere, the entry's", StartName::named("tool-a", canonical(shared)), toolA, true},
       {"a bare name found nowhere, another", StartName::named("Web Content", canonical(shared)), toolA, false},
       // A multi-call binary: started under a name it links, it is that name, not the binary.
-      {"an entry of the file itself, another name", StartName::of(path("bin/tool-b"), canonical(shared)),
-       sharedItself, false},
+      {"an entry of the file itself, another name", StartName::of(path("bin/tool-b"), canonical(shared)), sharedItself,
+       false},
       {"an entry of the file itself, the file", StartName::of(shared, canonical(shared)), sharedItself, true},
   };
   for (const auto& [description, process, entry, runs] : cases) {
@@ -193,9 +193,9 @@ TEST_F(LaunchCommandTest, AnInterpretersEntryKeepsTheWordsItRuns) {
 }
 
 TEST_F(LaunchCommandTest, SandboxedEntriesAreKnownByTheirSandbox) {
-  const auto flatpak = LaunchCommand::fromWords(Words{"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64",
-                                                      "--command=viewer", "--file-forwarding", "org.example.Viewer",
-                                                      "@@u", "%U", "@@"});
+  const auto flatpak =
+      LaunchCommand::fromWords(Words{"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64", "--command=viewer",
+                                     "--file-forwarding", "org.example.Viewer", "@@u", "%U", "@@"});
   ASSERT_TRUE(flatpak);
   EXPECT_EQ(flatpak->flatpakId, "org.example.Viewer");
   EXPECT_TRUE(flatpak->program.empty());

@@ -38,9 +38,9 @@ public:
   void add(const Process& process) const {
     const fs::path folder = root_ / std::to_string(process.pid);
     fs::create_directories(folder / "root");
-    std::ofstream(folder / "stat") << process.pid << " (" << fs::path(process.executable).filename().string()
-                                   << ") S " << process.parent
-                                   << " 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " << process.pid << " 0 0\n";
+    std::ofstream(folder / "stat") << process.pid << " (" << fs::path(process.executable).filename().string() << ") S "
+                                   << process.parent << " 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " << process.pid
+                                   << " 0 0\n";
     std::ofstream(folder / "cgroup") << "0::" << process.unit << "\n";
     std::ofstream(folder / "environ") << "HOME=/home/ana\0PATH=/usr/bin:/bin\0"s;
     std::ofstream(folder / "cmdline") << process.arguments;
@@ -80,28 +80,39 @@ TEST(ProcessReaderTest, TellsFlatpakAndSnapApplicationsByTheirSandbox) {
       {"bwrap inside the sandbox", {102, 101, "/usr/bin/bwrap", "bwrap\0"s, viewerUnit, "org.example.Viewer"}, 0},
       {"the flatpak's application", {103, 102, "/app/bin/viewer", "viewer\0"s, viewerUnit, "org.example.Viewer"}, 103},
       {"its helper", {104, 103, "/app/bin/viewer-helper", "helper\0"s, viewerUnit, "org.example.Viewer"}, 103},
-      {"flatpak's D-Bus proxy", {105, 100, "/usr/bin/xdg-dbus-proxy", "xdg-dbus-proxy\0"s, viewerUnit,
-                                 "org.example.Viewer"}, 0},
-      {"another flatpak", {110, 1, "/app/bin/viewer", "viewer\0"s, "/app-flatpak-org.example.Other-2.scope",
-                           "org.example.Other"}, 0},
+      {"flatpak's D-Bus proxy",
+       {105, 100, "/usr/bin/xdg-dbus-proxy", "xdg-dbus-proxy\0"s, viewerUnit, "org.example.Viewer"},
+       0},
+      {"another flatpak",
+       {110, 1, "/app/bin/viewer", "viewer\0"s, "/app-flatpak-org.example.Other-2.scope", "org.example.Other"},
+       0},
       {"flatpak run by hand for something else", {120, 1, "/usr/bin/flatpak", "flatpak\0update\0"s, session, ""}, 0},
       {"snap run", {200, 1, "/usr/bin/snap", "snap\0run\0notes\0"s, notesUnit, ""}, 0},
-      {"snapd's confinement helper", {201, 200, "/snap/snapd/21759/usr/lib/snapd/snap-confine", "snap-confine\0"s,
-                                      notesUnit, ""}, 0},
+      {"snapd's confinement helper",
+       {201, 200, "/snap/snapd/21759/usr/lib/snapd/snap-confine", "snap-confine\0"s, notesUnit, ""},
+       0},
       {"the snap's application", {202, 1, "/snap/notes/12/usr/bin/notes", "notes\0"s, notesUnit, ""}, 202},
       {"a host program it started", {203, 202, "/usr/bin/tmux", "tmux\0"s, notesUnit, ""}, 0},
       {"the snap's program in another unit", {204, 1, "/snap/notes/12/usr/bin/notes", "notes\0"s, session, ""}, 0},
       {"Tessary itself in the snap's unit", {300, 1, "/snap/notes/12/usr/bin/notes", "notes\0"s, notesUnit, ""}, 0},
-      {"a program of Tessary's in the snap's unit", {301, 1, "/snap/notes/12/usr/bin/tool", "tool\0"s, notesUnit, ""},
+      {"a program of Tessary's in the snap's unit",
+       {301, 1, "/snap/notes/12/usr/bin/tool", "tool\0"s, notesUnit, ""},
        0},
   };
   for (const Row& row : rows) proc.add(row.process);
   const QList<ApplicationEntry> entries{
-      {QString::fromStdString(proc.entry("viewer", "Exec=/usr/bin/flatpak run org.example.Viewer\n"
-                                                   "X-Flatpak=org.example.Viewer\n")),
-       QStringLiteral("org.example.Viewer.desktop"), {}, {}, {}},
+      {QString::fromStdString(proc.entry("viewer",
+                                         "Exec=/usr/bin/flatpak run org.example.Viewer\n"
+                                         "X-Flatpak=org.example.Viewer\n")),
+       QStringLiteral("org.example.Viewer.desktop"),
+       {},
+       {},
+       {}},
       {QString::fromStdString(proc.entry("notes", "Exec=/snap/bin/notes %U\nX-SnapInstanceName=notes\n")),
-       QStringLiteral("notes_notes.desktop"), {}, {}, {}},
+       QStringLiteral("notes_notes.desktop"),
+       {},
+       {},
+       {}},
   };
 
   ProcessReader reader(OwnProcesses{300, {"/snap/notes/12/usr/bin/tool"}}, std::chrono::seconds(0), proc.root());

@@ -82,13 +82,16 @@ TEST(RestrictedCommandsTest, TellsWhatAProcessShowsOnItsOwn) {
   const Case cases[] = {
       {"an ordinary program however started", editor, {{}, {}, id("editor.desktop")}},
       {"the same binary under another name", facts(11, editor.executable, startedAs("viewer"), {"viewer"}), {}},
-      {"the binary started by its own file", facts(12, editor.executable, startedAs("editor-bin", true), {"x"}),
+      {"the binary started by its own file",
+       facts(12, editor.executable, startedAs("editor-bin", true), {"x"}),
        {{}, {}, id("editor.desktop")}},
       {"a script on the interpreter of another entry", python, {}},
       {"python -c", facts(31, python.executable, startedAs("python3"), {"python3", "-c", "print(1)"}), {}},
-      {"the entry's script", facts(32, python.executable, startedAs("python3"), {"python3", "/usr/share/tool/tool.py"}),
+      {"the entry's script",
+       facts(32, python.executable, startedAs("python3"), {"python3", "/usr/share/tool/tool.py"}),
        {{}, {}, id("tool.desktop")}},
-      {"python launched by gio launch, which names only the pid", launched(python, nullptr, 30),
+      {"python launched by gio launch, which names only the pid",
+       launched(python, nullptr, 30),
        {{}, {}, id("python.desktop")}},
       {"the script's entry launched by gio launch",
        launched(facts(33, python.executable, startedAs("python3.11"), {"python3.11", "/usr/share/tool/tool.py"}),
@@ -96,20 +99,23 @@ TEST(RestrictedCommandsTest, TellsWhatAProcessShowsOnItsOwn) {
        {{}, {}, id("tool.desktop")}},
       {"python launched from another entry", launched(python, "other.desktop", 30), {}},
       {"python that inherited a launch mark", launched(python, nullptr, 29), {}},
-      {"python heading a unit named for its entry", inUnit(python, "python.desktop"),
-       {{}, id("python.desktop"), {}}},
+      {"python heading a unit named for its entry", inUnit(python, "python.desktop"), {{}, id("python.desktop"), {}}},
       {"python in a unit of another entry", inUnit(python, "xterm.desktop"), {}},
       {"another program launched from the entry: a wrapper script that ran exec",
        launched(facts(40, "/usr/lib/real/app", startedAs("app", true), {"app"}), "xterm.desktop", 40),
        {id("xterm.desktop"), {}, {}}},
       {"another program that inherited the terminal's mark",
-       launched(facts(41, "/usr/bin/tmux", startedAs("tmux", true), {"tmux"}), "xterm.desktop", 5), {}},
-      {"a flatpak's application", sandboxed(facts(50, "/app/bin/viewer", {}, {}), "org.example.Viewer"),
+       launched(facts(41, "/usr/bin/tmux", startedAs("tmux", true), {"tmux"}), "xterm.desktop", 5),
+       {}},
+      {"a flatpak's application",
+       sandboxed(facts(50, "/app/bin/viewer", {}, {}), "org.example.Viewer"),
        {id("org.example.Viewer.desktop"), {}, {}}},
-      {"the program that sets up the flatpak", sandboxed(facts(51, "/usr/bin/bwrap", {}, {}), "org.example.Viewer"),
+      {"the program that sets up the flatpak",
+       sandboxed(facts(51, "/usr/bin/bwrap", {}, {}), "org.example.Viewer"),
        {}},
       {"another flatpak", sandboxed(facts(52, "/app/bin/viewer", {}, {}), "org.example.Other"), {}},
-      {"a snap's application", inUnit(facts(60, "/snap/notes/12/usr/bin/notes", {}, {}), nullptr, "notes"),
+      {"a snap's application",
+       inUnit(facts(60, "/snap/notes/12/usr/bin/notes", {}, {}), nullptr, "notes"),
        {id("notes_notes.desktop"), {}, {}}},
       {"snap's own launcher in the snap's unit", inUnit(facts(61, "/usr/bin/snap", {}, {}), nullptr, "notes"), {}},
       {"a host program started in the snap's unit", inUnit(facts(62, "/usr/bin/tmux", {}, {}), nullptr, "notes"), {}},
@@ -123,8 +129,8 @@ TEST(RestrictedCommandsTest, TellsWhatAProcessShowsOnItsOwn) {
   }
 }
 
-ProcessRecord record(pid_t pid, pid_t parent, std::uint64_t startTime, const char* program,
-                     ProcessMatch match = {}, std::string unit = "/session.scope") {
+ProcessRecord record(pid_t pid, pid_t parent, std::uint64_t startTime, const char* program, ProcessMatch match = {},
+                     std::string unit = "/session.scope") {
   return ProcessRecord{pid, parent, startTime, program, std::move(unit), std::move(match)};
 }
 
@@ -148,15 +154,15 @@ TEST(ProcessRecordTest, WhereAProcessStandsDecidesBetweenWhatItShows) {
   };
   const Case cases[] = {
       {"its own program", terminal, nullptr, std::nullopt, id("xterm.desktop")},
-      {"a helper running the application's program",
-       record(11, 10, 101, "/usr/bin/xterm"), &terminal, id("xterm.desktop"), id("xterm.desktop")},
+      {"a helper running the application's program", record(11, 10, 101, "/usr/bin/xterm"), &terminal,
+       id("xterm.desktop"), id("xterm.desktop")},
       {"the terminal's shell", record(12, 10, 102, "/usr/bin/bash"), &terminal, id("xterm.desktop"), std::nullopt},
       {"the parent's application over the program's own entry",
        record(13, 10, 103, "/usr/bin/xterm", runsProgramOf("other.desktop")), &terminal, id("xterm.desktop"),
        id("xterm.desktop")},
       {"a launch of its own over the parent's application",
-       record(14, 10, 104, "/usr/bin/xterm", ProcessMatch{id("web.desktop"), {}, {}}), &terminal,
-       id("xterm.desktop"), id("web.desktop")},
+       record(14, 10, 104, "/usr/bin/xterm", ProcessMatch{id("web.desktop"), {}, {}}), &terminal, id("xterm.desktop"),
+       id("web.desktop")},
       {"an interpreter heading its entry's unit",
        record(21, 20, 105, "/usr/bin/python3.11", ProcessMatch{{}, id("python.desktop"), {}}, "/app-python-2.scope"),
        &launcher, std::nullopt, id("python.desktop")},
@@ -173,7 +179,7 @@ TEST(ProcessRecordTest, WhereAProcessStandsDecidesBetweenWhatItShows) {
 TEST(ProcessTableTest, GroupsHelpersUnderTheirApplication) {
   const ProcessTable table({
       record(1, 0, 1, "/sbin/init"),
-      record(100, 1, 50, "/usr/bin/editor", runsProgramOf("editor.desktop")),  // the application
+      record(100, 1, 50, "/usr/bin/editor", runsProgramOf("editor.desktop")),            // the application
       record(101, 100, 51, "/usr/bin/editor"), record(102, 101, 52, "/usr/bin/editor"),  // a helper's helper
       record(110, 100, 53, "/usr/bin/viewer", runsProgramOf("viewer.desktop")),  // another application it started
       record(111, 100, 53, "/usr/bin/cat"),                                      // a child running another program

@@ -74,7 +74,8 @@ protected:
 
   tessary::test::TemporaryFolder folder_{"tessary-burst"};
   const std::string entryPath_ = folder_ / "xterm.desktop";
-  const RestrictedApp xterm_{.id = QStringLiteral("xterm.desktop"), .name = QStringLiteral("XTerm"),
+  const RestrictedApp xterm_{.id = QStringLiteral("xterm.desktop"),
+                             .name = QStringLiteral("XTerm"),
                              .path = QString::fromStdString(entryPath_)};
   fakes::FakePlatform platform_;
   std::unique_ptr<AppModel> model_;

@@ -89,7 +89,8 @@ protected:
   // Restricts the entries, for the workspace that asks and the reader that shows what it sees.
   void restrict(const std::vector<std::string>& names, const OwnProcesses& own) {
     QList<ApplicationEntry> entries;
-    for (const std::string& name : names) entries.append(ApplicationEntry{text(entry(name)), identifier(name), {}, {}, {}});
+    for (const std::string& name : names)
+      entries.append(ApplicationEntry{text(entry(name)), identifier(name), {}, {}, {}});
     workspace_ = std::make_unique<LinuxWorkspace>(X11Connection::open(), X11Connection::open(), own);
     QCoro::waitFor(workspace_->setRestrictedEntries(entries));
     reader_ = std::make_unique<ProcessReader>(own);
@@ -133,7 +134,8 @@ protected:
   }
   pid_t launchWithGio(const std::string& name, const QStringList& files, const Words& argumentsOnceRunning) {
     // The launched program keeps gio's output, which must outlive gio.
-    EXPECT_EQ(QProcess::execute(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), text(entry(name))} + files), 0);
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("gio"), QStringList{QStringLiteral("launch"), text(entry(name))} + files), 0);
     return waitForProcess(argumentsOnceRunning);
   }
   pid_t launchWithCatalog(const std::string& name, const Words& argumentsOnceRunning) {
@@ -222,26 +224,26 @@ TEST_F(RestrictionShapesTest, EachShapeIsAskedToQuitOrLeftAlone) {
            OwnProcesses{::getpid(), {tessary}});
 
   const pid_t spawner = launchWithCatalog("spawner", {window, "--no-window", "--spawn", "sleep", "3602"});
-  const pid_t family = start(window, {QStringLiteral("--no-window"), QStringLiteral("--spawn"), text(window),
-                                      QStringLiteral("--no-window")});
+  const pid_t family = start(
+      window, {QStringLiteral("--no-window"), QStringLiteral("--spawn"), text(window), QStringLiteral("--no-window")});
   const auto markedBy = [&](const std::string& name, const std::string& pid) {
     return "export GIO_LAUNCHED_DESKTOP_FILE='" + entry(name) + "' GIO_LAUNCHED_DESKTOP_FILE_PID=" + pid + "; ";
   };
   const std::vector<Row> rows{
       {"a restricted program launched through gio launch",
-       launchWithGio("terminal", {text(path("gio-file"))}, {window, path("gio-file")}),
-       identifier("terminal")},
+       launchWithGio("terminal", {text(path("gio-file"))}, {window, path("gio-file")}), identifier("terminal")},
       {"a restricted program started by hand", start(window, {}), identifier("terminal")},
       {"a restricted interpreter launched through gio launch",
        launchWithGio("python", {text(path("launched.py"))}, {python, path("launched.py")}), identifier("python")},
       {"a script on the restricted interpreter", start(python, {text(path("daemon.py"))}), std::nullopt},
-      {"the restricted interpreter running a command", start(python, {QStringLiteral("-c"), text(sleepScript)}), std::nullopt},
+      {"the restricted interpreter running a command", start(python, {QStringLiteral("-c"), text(sleepScript)}),
+       std::nullopt},
       {"the restricted script started by hand", start(python, {text(path("notes.py"))}), identifier("notes")},
       {"an orphan carrying the terminal's mark",
        startShell(markedBy("terminal", "$$") + "sleep 3603 & echo", {"sleep", "3603"}), std::nullopt},
       {"the restricted application launched from its entry", spawner, identifier("spawner")},
-      {"a different program started by the restricted application", waitForProcess({"sleep", "3602"}), std::nullopt,
-       0, true},
+      {"a different program started by the restricted application", waitForProcess({"sleep", "3602"}), std::nullopt, 0,
+       true},
       {"the restricted application by hand", family, identifier("terminal")},
       {"its child running the same binary", waitForProcess({window, "--no-window"}), identifier("terminal"), family},
       {"the binary under the entry's name", start(path("tool-a"), {QStringLiteral("3604")}), identifier("tool-a")},

@@ -26,14 +26,10 @@ using lockcore::TextKey;
 
 const char* name(TextKey verdict) {
   switch (verdict) {
-    case TextKey::enabled:
-      return "enabled";
-    case TextKey::disabled:
-      return "disabled";
-    case TextKey::unavailable:
-      return "unavailable";
-    default:
-      return "other";
+  case TextKey::enabled: return "enabled";
+  case TextKey::disabled: return "disabled";
+  case TextKey::unavailable: return "unavailable";
+  default: return "other";
   }
 }
 
@@ -277,8 +273,7 @@ public:
   }
 
   lockcore::CommandResult run(const std::string& executable, const std::vector<std::string>& arguments,
-                              std::optional<std::span<const std::uint8_t>> input,
-                              std::chrono::milliseconds) override {
+                              std::optional<std::span<const std::uint8_t>> input, std::chrono::milliseconds) override {
     EXPECT_FALSE(input);
     calls.emplace_back(executable, arguments);
     const auto found = answers_.find(executable);

@@ -17,7 +17,7 @@ namespace corvina {
 namespace {
 
 class SecuritySettingsTest : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     tessary::test::testApplication();
     ASSERT_TRUE(root_.isValid());

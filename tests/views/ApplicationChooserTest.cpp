@@ -52,7 +52,9 @@ protected:
     return names;
   }
 
-  static void type(ApplicationChooser& chooser, const QString& query) { commitText(chooser.searchBar()->field(), query); }
+  static void type(ApplicationChooser& chooser, const QString& query) {
+    commitText(chooser.searchBar()->field(), query);
+  }
 
   AppsPage* page_ = nullptr;
 };

@@ -75,7 +75,8 @@ TEST_F(AppsPageTest, WithoutAppsThePageShowsItsEmptyState) {
   EXPECT_EQ(page.addButton()->text(), textOf(*model_, TextKey::addApp));
   EXPECT_TRUE(page.rows().isEmpty());
   EXPECT_TRUE(page.emptyState()->isVisible());
-  EXPECT_EQ(labelTexts(*page.emptyState()), (QStringList{textOf(*model_, TextKey::emptyApps), textOf(*model_, TextKey::appIntro)}));
+  EXPECT_EQ(labelTexts(*page.emptyState()),
+            (QStringList{textOf(*model_, TextKey::emptyApps), textOf(*model_, TextKey::appIntro)}));
 }
 
 TEST_F(AppsPageTest, RowsFollowTheSearchInStoredOrderOrShowTheNoResultsState) {

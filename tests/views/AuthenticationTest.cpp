@@ -19,7 +19,8 @@ using lockcore::TextKey;
 class AuthenticationTest : public ViewTest {
 protected:
   AppAuthenticationForm* waitForSheet(const ContentView& view) {
-    EXPECT_TRUE(fakes::spinUntil([&] { return view.authenticationSheet() && view.authenticationSheet()->isVisible(); }));
+    EXPECT_TRUE(
+        fakes::spinUntil([&] { return view.authenticationSheet() && view.authenticationSheet()->isVisible(); }));
     return view.authenticationSheet();
   }
 

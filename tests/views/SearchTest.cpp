@@ -32,7 +32,9 @@ protected:
 
   static void type(ContentView& view, const QString& query) { commitText(view.searchBar()->field(), query); }
 
-  QString countText(const ContentView& view) const { return child<QWidget>(view, "searchCount")->property("text").toString(); }
+  QString countText(const ContentView& view) const {
+    return child<QWidget>(view, "searchCount")->property("text").toString();
+  }
 
   std::set<TextKey> matchingSections(const ContentView& view) const {
     std::set<TextKey> sections;
@@ -59,7 +61,8 @@ TEST_F(SearchTest, SettingsSearchMatchesEveryLanguageLanguageNamesAndVaultNames)
       {"a language's own name", fromUtf8(lockcore::displayName(Language::korean)), {TextKey::language}},
       {"a vault's name", QStringLiteral("holiday"), {TextKey::folderPassword}},
       {"a Korean word while Japanese is shown", QStringLiteral("잠자기"), {TextKey::autoLock}},
-      {"a Traditional Chinese item label", translation(TextKey::fileVault, Language::traditionalChinese),
+      {"a Traditional Chinese item label",
+       translation(TextKey::fileVault, Language::traditionalChinese),
        {TextKey::security}},
       {"a Japanese title", translation(TextKey::privacy, Language::japanese), {TextKey::privacy}},
       {"nothing known", QStringLiteral("zzqx"), {}},
@@ -69,7 +72,8 @@ TEST_F(SearchTest, SettingsSearchMatchesEveryLanguageLanguageNamesAndVaultNames)
     type(view, query);
     EXPECT_EQ(view.query(Page::settings), query);
     EXPECT_EQ(matchingSections(view), sections);
-    EXPECT_EQ(countText(view), QStringLiteral("%1 %2").arg(sections.size()).arg(textOf(*model_, TextKey::searchResults)));
+    EXPECT_EQ(countText(view),
+              QStringLiteral("%1 %2").arg(sections.size()).arg(textOf(*model_, TextKey::searchResults)));
   }
 }
 

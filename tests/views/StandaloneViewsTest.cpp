@@ -114,9 +114,8 @@ TEST_F(StandaloneViewsTest, TheAppsPageAnnouncesAnAcceptedChoiceAsACandidate) {
 
   AppsPage page(*model_);
   page.show();
-  QObject::connect(&page, &AppsPage::candidateChosen, [this](const RestrictedApp& candidate) {
-    record("consent " + candidate.name.toStdString());
-  });
+  QObject::connect(&page, &AppsPage::candidateChosen,
+                   [this](const RestrictedApp& candidate) { record("consent " + candidate.name.toStdString()); });
   page.pickApp();
   ApplicationChooser* chooser = page.chooser();
   ASSERT_NE(chooser, nullptr);

@@ -82,7 +82,8 @@ std::optional<AttachedImage> attachedImage(const tessarybase::Mount& mount) {
   return AttachedImage{mount.id, tessarybase::ImagePath(std::move(*imagePath)), mount.mountPoint};
 }
 
-template <class Predicate> std::optional<AttachedImage> findAttachedIf(Predicate predicate) {
+template <class Predicate>
+std::optional<AttachedImage> findAttachedIf(Predicate predicate) {
   std::vector<AttachedImage> images = attachedImages();
   const auto found = std::find_if(images.begin(), images.end(), predicate);
   if (found == images.end()) return std::nullopt;

@@ -33,7 +33,7 @@ public:
   const std::string& volumeName() const noexcept { return volumeName_; }
   std::filesystem::path store() const { return folder_ / kStoreFolder; }
 
- private:
+private:
   static constexpr const char* kStoreFolder = "data";
 
   Image(std::filesystem::path folder, std::string volumeName)

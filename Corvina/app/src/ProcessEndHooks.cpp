@@ -43,7 +43,8 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 ProcessEndHooks::ProcessEndHooks(FinalLock& lock) {
   // Made now, so that the categories outlive the exit handler registered after them.
-  for (const LoggingCategory category : {tessaryVault, tessaryApps, tessarySettings, tessaryPlatform, tessaryLifecycle}) {
+  for (const LoggingCategory category :
+       {tessaryVault, tessaryApps, tessarySettings, tessaryPlatform, tessaryLifecycle}) {
     category();
   }
   static std::once_flag registered;

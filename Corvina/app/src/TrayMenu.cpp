@@ -10,8 +10,7 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-TrayMenu::TrayMenu(AppModel& model, QObject* parent)
-    : QObject(parent), model_(model) {
+TrayMenu::TrayMenu(AppModel& model, QObject* parent) : QObject(parent), model_(model) {
   show_ = menu_.addAction(QString());
   alert_ = menu_.addAction(QString());
   refused_ = menu_.addAction(QString());

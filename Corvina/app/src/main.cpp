@@ -38,9 +38,9 @@ int main(int argc, char* argv[]) {
 
   corvina::PlatformServices platform = corvina::makeLinuxPlatformServices();
   // Only the instance that runs locks at its end: a second start leaves the first one's vaults alone.
-  corvina::FinalLock finalLock(
-      lockcore::VaultService(std::make_shared<corvina::LoggingCommandRunner>(platform.runner), platform.diskImageToolPath),
-      kLastLockBound);
+  corvina::FinalLock finalLock(lockcore::VaultService(std::make_shared<corvina::LoggingCommandRunner>(platform.runner),
+                                                      platform.diskImageToolPath),
+                               kLastLockBound);
   const corvina::ProcessEndHooks processEnd(finalLock);
 
   corvina::CorvinaApp app(std::move(platform));

@@ -17,8 +17,8 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::path> storageURL,
-                   bool startMonitoring, QObject* parent)
+AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::path> storageURL, bool startMonitoring,
+                   QObject* parent)
     : QObject(parent),
       platform_(std::move(platform)),
       securityProbe_(std::move(platform_.securityProbe)),
@@ -85,8 +85,8 @@ void AppModel::removeLeftoverTemporaries() const {
     const QString path = QString::fromStdString(file.string());
     try {
       for (const std::string& name : lockcore::removeLeftoverTemporaries(file)) {
-        qCInfo(tessarySettings).noquote() << "removed" << name.c_str() << "that an interrupted save of" << path
-                                          << "left behind";
+        qCInfo(tessarySettings).noquote()
+            << "removed" << name.c_str() << "that an interrupted save of" << path << "left behind";
       }
     } catch (...) {
       logFailure(tessarySettings, QStringLiteral("removing what interrupted saves of %1 left behind").arg(path),

@@ -17,9 +17,9 @@
 namespace corvina {
 
 using lockcore::ImageInfo;
-using tessarybase::ImagePath;
 using lockcore::TextKey;
 using lockcore::Vault;
+using tessarybase::ImagePath;
 
 namespace {
 
@@ -200,9 +200,7 @@ QCoro::Task<> AppModel::open(Vault vault) {
   setAlert(TextKey::stateFailed);
 }
 
-void AppModel::reveal(const Vault& vault) {
-  platform_.fileViewer->revealFile(QString::fromStdString(vault.path));
-}
+void AppModel::reveal(const Vault& vault) { platform_.fileViewer->revealFile(QString::fromStdString(vault.path)); }
 
 QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, CurrentPasswordText current,
                                                                   NewPasswordText replacement,
@@ -217,8 +215,7 @@ QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, C
     service.changePassword(path, lockcore::CurrentPassword(secretView(currentSecret)),
                            lockcore::NewPassword(secretView(newSecret)), kind);
   };
-  const bool changed =
-      co_await succeedsOnWorker(this, tessaryVault, "changing the password of", vault.path, rekey);
+  const bool changed = co_await succeedsOnWorker(this, tessaryVault, "changing the password of", vault.path, rekey);
   if (!changed) {
     co_await refresh();
     busy_.set(false);

@@ -35,8 +35,7 @@ constexpr std::chrono::milliseconds kQuitGrace = 1600ms;
 bool isExecutableFile(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
   struct stat status {};
-  return ::stat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-         ::access(native.constData(), X_OK) == 0;
+  return ::stat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) && ::access(native.constData(), X_OK) == 0;
 }
 
 }  // namespace
@@ -107,8 +106,8 @@ QCoro::Task<> AppRestriction::updateRestrictedEntries() {
   // The workspace reads each entry itself, off the main thread.
   QList<ApplicationEntry> entries;
   for (const RestrictedApp& app : settings_.preferences().apps) {
-    entries.append(ApplicationEntry{.path = app.path, .identifier = app.id, .name = app.name, .iconName = {},
-                                    .executable = std::nullopt});
+    entries.append(ApplicationEntry{
+        .path = app.path, .identifier = app.id, .name = app.name, .iconName = {}, .executable = std::nullopt});
   }
   co_await bound(this, workspace_.setRestrictedEntries(std::move(entries)));
 }
@@ -182,9 +181,8 @@ QList<RunningApplication> AppRestriction::askAgain() {
 
 QCoro::Task<bool> AppRestriction::refusedToQuit(QList<RunningApplication> applications) {
   co_await pause(kQuitGrace);
-  co_return std::ranges::any_of(applications, [this](const RunningApplication& application) {
-    return !workspace_.isTerminated(application);
-  });
+  co_return std::ranges::any_of(
+      applications, [this](const RunningApplication& application) { return !workspace_.isTerminated(application); });
 }
 
 void AppRestriction::passwordReplaced() {

@@ -35,8 +35,8 @@ lockcore::CommandResult LoggingCommandRunner::run(const std::string& executable,
       qCDebug(tessaryVault).nospace() << "tool " << verb.c_str() << ": status 0 in " << elapsed()
                                       << " ms, standard error " << errorOutput;
     } else {
-      qCWarning(tessaryVault).nospace() << "tool " << verb.c_str() << ": status " << result.status
-                                        << " in " << elapsed() << " ms, standard error " << errorOutput;
+      qCWarning(tessaryVault).nospace() << "tool " << verb.c_str() << ": status " << result.status << " in "
+                                        << elapsed() << " ms, standard error " << errorOutput;
     }
     return result;
   } catch (const std::exception& error) {

@@ -25,8 +25,7 @@ bool writeSettings(const std::filesystem::path& file, const std::string& bytes) 
 
 }  // namespace
 
-SettingsWriter::SettingsWriter(std::filesystem::path file, QObject* parent)
-    : QObject(parent), file_(std::move(file)) {}
+SettingsWriter::SettingsWriter(std::filesystem::path file, QObject* parent) : QObject(parent), file_(std::move(file)) {}
 
 SettingsWriter::~SettingsWriter() {
   if (!waiting_) return;
@@ -43,8 +42,7 @@ void SettingsWriter::write(std::string bytes) {
 }
 
 void SettingsWriter::startWaiting() {
-  running_ =
-      QtConcurrent::run([file = file_, bytes = std::move(*waiting_)] { return writeSettings(file, bytes); });
+  running_ = QtConcurrent::run([file = file_, bytes = std::move(*waiting_)] { return writeSettings(file, bytes); });
   waiting_.reset();
   auto* watcher = new QFutureWatcher<bool>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {

@@ -48,7 +48,8 @@ AppRow::AppRow(AppModel& model, RestrictedApp app, QWidget* parent)
   menu_->setIcon(symbolIcon(Symbol::ellipsis, Tone::secondary));
   menu_->setIconSize({18, 18});
   // Shown without waiting for it, under the button.
-  connect(menu_, &QToolButton::clicked, menu, [this, menu] { menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height()))); });
+  connect(menu_, &QToolButton::clicked, menu,
+          [this, menu] { menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height()))); });
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);

@@ -77,9 +77,8 @@ ApplicationChooser::ApplicationChooser(AppModel& model, QWidget* parent)
   search_->field()->installEventFilter(this);
   connect(search_, &SearchBar::queryEdited, this, &ApplicationChooser::filter);
   connect(list_, &QListWidget::currentItemChanged, this, &ApplicationChooser::refreshConfirm);
-  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    choose(item->data(kPathRole).toString());
-  });
+  connect(list_, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { choose(item->data(kPathRole).toString()); });
   connect(fileButton_, &QPushButton::clicked, this, &ApplicationChooser::pickFile);
   retranslate();
   refreshConfirm();

@@ -75,7 +75,8 @@ void AppsPage::renderList() {
   // Rows of applications still shown stay, so an open menu or a focused button survives.
   QList<AppRow*> rows;
   for (const RestrictedApp& app : shown) {
-    const auto existing = std::find_if(rows_.begin(), rows_.end(), [&](const AppRow* row) { return row->app() == app; });
+    const auto existing =
+        std::find_if(rows_.begin(), rows_.end(), [&](const AppRow* row) { return row->app() == app; });
     if (existing != rows_.end()) {
       rows.append(*existing);
       rows_.erase(existing);

@@ -11,7 +11,10 @@
 namespace corvina {
 
 MainWindow::MainWindow(AppModel& model, SheetFactory sheets, QWidget* parent)
-    : QMainWindow(parent), model_(model), content_(new ContentView(model, std::move(sheets))), quit_(new QAction(this)) {
+    : QMainWindow(parent),
+      model_(model),
+      content_(new ContentView(model, std::move(sheets))),
+      quit_(new QAction(this)) {
   setWindowTitle(QStringLiteral("Tessary"));
   setCentralWidget(content_);
   setMinimumSize(900, 650);

@@ -12,10 +12,9 @@ namespace {
 using lockcore::TextKey;
 
 std::span<const TextKey> relatedKeys(TextKey title) {
-  static constexpr std::array kFolderPassword{TextKey::folderPasswordHelp, TextKey::changePassword,
-                                              TextKey::createVault,        TextKey::passwordType,
-                                              TextKey::digitsOnly,         TextKey::lettersOnly,
-                                              TextKey::lettersAndDigits};
+  static constexpr std::array kFolderPassword{
+      TextKey::folderPasswordHelp, TextKey::changePassword, TextKey::createVault,     TextKey::passwordType,
+      TextKey::digitsOnly,         TextKey::lettersOnly,    TextKey::lettersAndDigits};
   static constexpr std::array kAppPassword{TextKey::appPasswordHelp, TextKey::changePassword, TextKey::setPassword,
                                            TextKey::passwordType,    TextKey::digitsOnly,     TextKey::lettersOnly,
                                            TextKey::lettersAndDigits};

@@ -71,7 +71,8 @@ TextLabel* SecuritySection::statusLabel(TextKey item) const {
 }
 
 void SecuritySection::retranslate() {
-  for (std::size_t index = 0; index < kItems.size(); ++index) itemLabels_[index]->setText(textOf(model_, kItems[index]));
+  for (std::size_t index = 0; index < kItems.size(); ++index)
+    itemLabels_[index]->setText(textOf(model_, kItems[index]));
   check_->setText(textOf(model_, TextKey::checkSecurity));
   checking_->setAccessibleName(textOf(model_, TextKey::busy));
   openSettings_->setText(textOf(model_, TextKey::openSecurity));

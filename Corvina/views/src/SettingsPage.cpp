@@ -56,9 +56,7 @@ void SettingsPage::setQuery(const QString& query) {
   renderSections();
 }
 
-bool SettingsPage::matches(TextKey title) const {
-  return settingMatches(title, query_, model_.preferences().vaults);
-}
+bool SettingsPage::matches(TextKey title) const { return settingMatches(title, query_, model_.preferences().vaults); }
 
 SettingsSection* SettingsPage::section(TextKey title) const {
   const auto found = std::find_if(sections_.begin(), sections_.end(),

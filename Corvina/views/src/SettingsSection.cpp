@@ -9,7 +9,11 @@
 namespace corvina {
 
 SettingsSection::SettingsSection(const AppModel& model, lockcore::TextKey title, QWidget* parent)
-    : Card(parent), model_(model), title_(title), titleLabel_(new TextLabel(TextStyle::headline)), body_(new QVBoxLayout) {
+    : Card(parent),
+      model_(model),
+      title_(title),
+      titleLabel_(new TextLabel(TextStyle::headline)),
+      body_(new QVBoxLayout) {
   body_->setContentsMargins(0, 0, 0, 0);
   body_->setSpacing(10);
   auto* layout = new QVBoxLayout(this);

@@ -17,12 +17,10 @@ SheetFactory standardSheets() {
       .passwordEditor = [](AppModel& model, const PasswordTarget& target, QWidget* parent) -> Sheet* {
         return new PasswordEditor(model, target, parent);
       },
-      .consentSheet = [](AppModel& model, const RestrictedApp& candidate, QWidget* parent) {
-        return new AppConsentSheet(model, candidate, parent);
-      },
-      .authenticationForm = [](AppModel& model, const AuthenticationRequest& request, QWidget* parent) {
-        return new AppAuthenticationForm(model, request, parent);
-      },
+      .consentSheet = [](AppModel& model, const RestrictedApp& candidate,
+                         QWidget* parent) { return new AppConsentSheet(model, candidate, parent); },
+      .authenticationForm = [](AppModel& model, const AuthenticationRequest& request,
+                               QWidget* parent) { return new AppAuthenticationForm(model, request, parent); },
   };
 }
 

@@ -7,8 +7,7 @@
 
 namespace corvina {
 
-SheetTitle::SheetTitle(Symbol symbol, QWidget* parent)
-    : QWidget(parent), text_(new TextLabel(TextStyle::title)) {
+SheetTitle::SheetTitle(Symbol symbol, QWidget* parent) : QWidget(parent), text_(new TextLabel(TextStyle::title)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 4);
   layout->setSpacing(10);

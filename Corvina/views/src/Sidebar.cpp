@@ -54,8 +54,8 @@ public:
     painter->setFont(font);
     painter->setPen(palette.color(QPalette::WindowText));
     const QRect textRect = option.rect.adjusted(iconRect.right() + 10, 0, -16, 0);
-    const QString label = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                        textRect.width());
+    const QString label =
+        option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, label);
     painter->restore();
   }
@@ -96,7 +96,8 @@ Sidebar::Sidebar(const AppModel& model, QWidget* parent)
   }
   pages_->setCurrentRow(0);
   connect(pages_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && row < static_cast<int>(kAllPages.size())) emit pageSelected(kAllPages[static_cast<std::size_t>(row)]);
+    if (row >= 0 && row < static_cast<int>(kAllPages.size()))
+      emit pageSelected(kAllPages[static_cast<std::size_t>(row)]);
   });
 
   auto* aes = new TextLabel(TextStyle::callout);

@@ -6,13 +6,9 @@
 
 namespace corvina {
 
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QString textOf(lockcore::Language language, lockcore::TextKey key) {
-  return fromUtf8(lockcore::text(language, key));
-}
+QString textOf(lockcore::Language language, lockcore::TextKey key) { return fromUtf8(lockcore::text(language, key)); }
 
 QString textOf(const AppModel& model, lockcore::TextKey key) { return textOf(model.currentLanguage(), key); }
 

@@ -10,21 +10,15 @@ QColor Theme::accent(const QPalette& palette) {
   return isDark(palette) ? QColor::fromRgbF(0.45f, 0.80f, 0.68f) : QColor::fromRgbF(0.12f, 0.39f, 0.34f);
 }
 
-QColor Theme::onAccent(const QPalette& palette) {
-  return isDark(palette) ? QColor(12, 28, 24) : QColor(Qt::white);
-}
+QColor Theme::onAccent(const QPalette& palette) { return isDark(palette) ? QColor(12, 28, 24) : QColor(Qt::white); }
 
 QColor Theme::panelColor(const QPalette& palette) {
   return isDark(palette) ? QColor::fromRgbF(0.17f, 0.17f, 0.17f) : QColor::fromRgbF(1.0f, 1.0f, 1.0f);
 }
 
-QColor Theme::warning(const QPalette& palette) {
-  return isDark(palette) ? QColor(255, 159, 10) : QColor(224, 118, 0);
-}
+QColor Theme::warning(const QPalette& palette) { return isDark(palette) ? QColor(255, 159, 10) : QColor(224, 118, 0); }
 
-QColor Theme::error(const QPalette& palette) {
-  return isDark(palette) ? QColor(255, 105, 97) : QColor(200, 30, 30);
-}
+QColor Theme::error(const QPalette& palette) { return isDark(palette) ? QColor(255, 105, 97) : QColor(200, 30, 30); }
 
 QColor Theme::secondaryText(const QPalette& palette) {
   QColor color = palette.color(QPalette::WindowText);

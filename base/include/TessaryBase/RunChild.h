@@ -22,7 +22,7 @@ namespace tessarybase {
 // that cannot start (EINVAL for a relative path where an absolute one is needed or an argument
 // holding a NUL byte) or streams that cannot be served throw std::system_error. Safe to call
 // from several threads at once.
-ChildResult runChild(const ChildCommand& command, std::optional<std::span<const std::uint8_t>> input,
-                     Deadline deadline, std::size_t errorTailBytes);
+ChildResult runChild(const ChildCommand& command, std::optional<std::span<const std::uint8_t>> input, Deadline deadline,
+                     std::size_t errorTailBytes);
 
 }  // namespace tessarybase

@@ -14,8 +14,8 @@ namespace lockcore {
 // The four display languages, in the column order of the text table.
 enum class Language : std::uint8_t { japanese, traditionalChinese, simplifiedChinese, korean };
 
-inline constexpr std::array kAllLanguages{Language::japanese, Language::traditionalChinese,
-                                          Language::simplifiedChinese, Language::korean};
+inline constexpr std::array kAllLanguages{Language::japanese, Language::traditionalChinese, Language::simplifiedChinese,
+                                          Language::korean};
 
 // The language tag: "ja", "zh-Hant", "zh-Hans" or "ko".
 std::string_view rawValue(Language language) noexcept;

@@ -20,9 +20,7 @@ public:
   Code code() const noexcept { return code_; }
   const char* what() const noexcept override;
 
-  friend bool operator==(const PasswordError& a, const PasswordError& b) noexcept {
-    return a.code_ == b.code_;
-  }
+  friend bool operator==(const PasswordError& a, const PasswordError& b) noexcept { return a.code_ == b.code_; }
 
 private:
   Code code_;

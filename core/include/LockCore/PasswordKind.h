@@ -12,8 +12,7 @@ namespace lockcore {
 // The character class of a password; the whole password policy (1 to 30 ASCII characters).
 enum class PasswordKind : std::uint8_t { digits, letters, alphanumeric, alphanumericSymbols };
 
-inline constexpr std::array kAllPasswordKinds{PasswordKind::digits, PasswordKind::letters,
-                                              PasswordKind::alphanumeric,
+inline constexpr std::array kAllPasswordKinds{PasswordKind::digits, PasswordKind::letters, PasswordKind::alphanumeric,
                                               PasswordKind::alphanumericSymbols};
 
 // The 32 printable ASCII punctuation characters allowed by alphanumericSymbols.

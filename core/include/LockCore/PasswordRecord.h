@@ -29,8 +29,7 @@ struct PasswordRecord {
                              RandomSource& random = RandomSource::system());
 
   // PBKDF2-HMAC-SHA256 over the password's UTF-8 bytes; 32 bytes of output.
-  static std::vector<std::uint8_t> derive(std::string_view password,
-                                          const std::vector<std::uint8_t>& salt,
+  static std::vector<std::uint8_t> derive(std::string_view password, const std::vector<std::uint8_t>& salt,
                                           std::uint32_t rounds);
 
   // Throws PasswordError::unavailable unless version 1, 32-byte salt and digest, 600000 rounds.

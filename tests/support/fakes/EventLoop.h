@@ -33,9 +33,7 @@ void drainEvents();
 template <class T>
 class Running {
 public:
-  explicit Running(QCoro::Task<T> task) : state_(std::make_shared<State>()) {
-    collect(std::move(task), state_);
-  }
+  explicit Running(QCoro::Task<T> task) : state_(std::make_shared<State>()) { collect(std::move(task), state_); }
 
   bool done() const noexcept { return state_->done; }
 

@@ -22,9 +22,7 @@ public:
   std::optional<ApplicationEntry> read(const QString& desktopFilePath) const override;
   QCoro::Task<QList<ApplicationEntry>> installed() const override;
   QString ownIdentifier() const override { return ownIdentifier_; }
-  bool isSessionComponent(const QString& identifier) const override {
-    return sessionComponents_.contains(identifier);
-  }
+  bool isSessionComponent(const QString& identifier) const override { return sessionComponents_.contains(identifier); }
   QCoro::Task<bool> launch(const QString& desktopFilePath) override;
 
 private:

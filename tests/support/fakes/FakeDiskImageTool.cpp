@@ -71,8 +71,7 @@ FakeDiskImageTool::FakeDiskImageTool(std::string mountRoot) : mountRoot_(std::mo
 
 FakeDiskImageTool::~FakeDiskImageTool() { releaseAll(); }
 
-lockcore::CommandResult FakeDiskImageTool::run(const std::string& executable,
-                                               const std::vector<std::string>& arguments,
+lockcore::CommandResult FakeDiskImageTool::run(const std::string& executable, const std::vector<std::string>& arguments,
                                                std::optional<std::span<const std::uint8_t>> input,
                                                std::chrono::milliseconds) {
   std::shared_ptr<Gate> gate;
@@ -137,8 +136,8 @@ lockcore::CommandResult FakeDiskImageTool::info() const {
 lockcore::CommandResult FakeDiskImageTool::isEncrypted(const std::string& path) const {
   const Image* image = presentImage(canonicalKey(path));
   if (image == nullptr) return output(kFailure);
-  return output(0, plist(std::string("<dict><key>encrypted</key>") +
-                         (image->encrypted ? "<true/>" : "<false/>") + "</dict>\n"));
+  return output(
+      0, plist(std::string("<dict><key>encrypted</key>") + (image->encrypted ? "<true/>" : "<false/>") + "</dict>\n"));
 }
 
 lockcore::CommandResult FakeDiskImageTool::create(const std::vector<std::string>& arguments,
@@ -146,8 +145,8 @@ lockcore::CommandResult FakeDiskImageTool::create(const std::vector<std::string>
   // create -size Ng -type SPARSEBUNDLE -fs APFS -volname NAME -encryption AES-256 -stdinpass PATH
   const bool shaped = arguments[1] == "-size" && arguments[2].ends_with('g') && arguments[3] == "-type" &&
                       arguments[4] == "SPARSEBUNDLE" && arguments[5] == "-fs" && arguments[6] == "APFS" &&
-                      arguments[7] == "-volname" && arguments[9] == "-encryption" &&
-                      arguments[10] == "AES-256" && arguments[11] == "-stdinpass";
+                      arguments[7] == "-volname" && arguments[9] == "-encryption" && arguments[10] == "AES-256" &&
+                      arguments[11] == "-stdinpass";
   const auto secrets = passwords(input, 1);
   const std::string& path = arguments[12];
   if (!shaped || !secrets || secrets->front().empty()) return output(kUsage);
@@ -155,19 +154,16 @@ lockcore::CommandResult FakeDiskImageTool::create(const std::vector<std::string>
   if (std::filesystem::exists(path, error) || !std::filesystem::create_directory(path, error)) {
     return output(kFailure);
   }
-  images_[canonicalKey(path)] =
-      Image{.password = secrets->front(), .encrypted = true, .volumeName = arguments[8]};
+  images_[canonicalKey(path)] = Image{.password = secrets->front(), .encrypted = true, .volumeName = arguments[8]};
   return output(0);
 }
 
-lockcore::CommandResult FakeDiskImageTool::attach(const std::string& path,
-                                                  const std::vector<std::uint8_t>& input) {
+lockcore::CommandResult FakeDiskImageTool::attach(const std::string& path, const std::vector<std::uint8_t>& input) {
   const std::string key = canonicalKey(path);
   const Image* image = presentImage(key);
   const auto secrets = passwords(input, 1);
   if (image == nullptr || !secrets || secrets->front() != image->password) return output(kFailure);
-  const bool attached =
-      std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
+  const bool attached = std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
   if (!attached && !attachWithoutEffect_) mount(key);
   return output(0, plist("<dict><key>system-entities</key><array/></dict>\n"));
 }
@@ -187,8 +183,7 @@ lockcore::CommandResult FakeDiskImageTool::changePassword(const std::string& pat
   const std::string key = canonicalKey(path);
   const auto image = images_.find(key);
   const auto secrets = passwords(input, 2);
-  const bool attached =
-      std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
+  const bool attached = std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
   if (presentImage(key) == nullptr || attached || !secrets || (*secrets)[0] != image->second.password ||
       (*secrets)[1].empty()) {
     return output(kFailure);
@@ -198,8 +193,8 @@ lockcore::CommandResult FakeDiskImageTool::changePassword(const std::string& pat
 }
 
 void FakeDiskImageTool::mount(const std::string& image) {
-  mounts_.push_back(Mount{
-      .image = image, .device = nextDevice_++, .mountPoint = freeMountPoint(images_.at(image).volumeName)});
+  mounts_.push_back(
+      Mount{.image = image, .device = nextDevice_++, .mountPoint = freeMountPoint(images_.at(image).volumeName)});
 }
 
 const FakeDiskImageTool::Image* FakeDiskImageTool::presentImage(const std::string& key) const {
@@ -211,8 +206,7 @@ const FakeDiskImageTool::Image* FakeDiskImageTool::presentImage(const std::strin
 
 std::string FakeDiskImageTool::freeMountPoint(const std::string& volumeName) const {
   const auto taken = [&](const std::string& candidate) {
-    return std::ranges::any_of(mounts_,
-                               [&](const Mount& mounted) { return mounted.mountPoint == candidate; });
+    return std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.mountPoint == candidate; });
   };
   std::string candidate = mountRoot_ + "/" + volumeName;
   for (int suffix = 2; taken(candidate); ++suffix) {

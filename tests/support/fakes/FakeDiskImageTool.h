@@ -81,12 +81,10 @@ private:
     std::string mountPoint;
   };
 
-  lockcore::CommandResult answer(const std::vector<std::string>& arguments,
-                                 const std::vector<std::uint8_t>& input);
+  lockcore::CommandResult answer(const std::vector<std::string>& arguments, const std::vector<std::uint8_t>& input);
   lockcore::CommandResult info() const;
   lockcore::CommandResult isEncrypted(const std::string& path) const;
-  lockcore::CommandResult create(const std::vector<std::string>& arguments,
-                                 const std::vector<std::uint8_t>& input);
+  lockcore::CommandResult create(const std::vector<std::string>& arguments, const std::vector<std::uint8_t>& input);
   lockcore::CommandResult attach(const std::string& path, const std::vector<std::uint8_t>& input);
   lockcore::CommandResult detach(const std::string& device);
   lockcore::CommandResult changePassword(const std::string& path, const std::vector<std::uint8_t>& input);

@@ -60,9 +60,7 @@ public:
 
   // --- Published state -------------------------------------------------------------------
   const Preferences& preferences() const noexcept { return settings_->preferences(); }
-  const std::optional<std::vector<lockcore::Attachment>>& attachments() const noexcept {
-    return attachments_.get();
-  }
+  const std::optional<std::vector<lockcore::Attachment>>& attachments() const noexcept { return attachments_.get(); }
   bool busy() const noexcept { return busy_.get(); }
   std::optional<lockcore::TextKey> alert() const noexcept { return alert_.get(); }
   const std::map<lockcore::TextKey, lockcore::TextKey>& security() const noexcept { return security_.get(); }
@@ -141,8 +139,8 @@ private:
   QCoro::Task<> handleDidWake();
 
   // Published fields.
-  Published<std::optional<std::vector<lockcore::Attachment>>, AppModel> attachments_{
-      this, &AppModel::attachmentsChanged};
+  Published<std::optional<std::vector<lockcore::Attachment>>, AppModel> attachments_{this,
+                                                                                     &AppModel::attachmentsChanged};
   Published<bool, AppModel> busy_{this, &AppModel::busyChanged, false};
   Published<std::optional<lockcore::TextKey>, AppModel> alert_{this, &AppModel::alertChanged};
   Published<std::map<lockcore::TextKey, lockcore::TextKey>, AppModel> security_{this, &AppModel::securityChanged};

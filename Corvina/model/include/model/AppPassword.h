@@ -82,8 +82,8 @@ private:
 
   // Shared, so a call still running on a worker when this goes away keeps it.
   std::shared_ptr<lockcore::AppPasswordStore> store_;
-  Published<std::optional<lockcore::PasswordKind>, AppPassword> appPasswordKind_{
-      this, &AppPassword::appPasswordKindChanged};
+  Published<std::optional<lockcore::PasswordKind>, AppPassword> appPasswordKind_{this,
+                                                                                 &AppPassword::appPasswordKindChanged};
   Published<bool, AppPassword> credentialStatusLoaded_{this, &AppPassword::credentialStatusLoadedChanged, false};
   Published<std::optional<AuthenticationRequest>, AppPassword> authenticationRequest_{
       this, &AppPassword::authenticationRequestChanged};

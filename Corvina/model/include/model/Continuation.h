@@ -14,8 +14,7 @@ namespace corvina {
 template <class T>
 class Continuation {
 public:
-  Continuation(std::coroutine_handle<> handle, std::optional<T>* answer) noexcept
-      : handle_(handle), answer_(answer) {}
+  Continuation(std::coroutine_handle<> handle, std::optional<T>* answer) noexcept : handle_(handle), answer_(answer) {}
 
   Continuation(Continuation&& other) noexcept
       : handle_(std::exchange(other.handle_, {})), answer_(std::exchange(other.answer_, nullptr)) {}
@@ -66,8 +65,7 @@ private:
 };
 
 template <class T, class OnSuspended>
-ContinuationAwaiter<T, OnSuspended> suspendInto(std::optional<Continuation<T>>& slot,
-                                                OnSuspended onSuspended) {
+ContinuationAwaiter<T, OnSuspended> suspendInto(std::optional<Continuation<T>>& slot, OnSuspended onSuspended) {
   return ContinuationAwaiter<T, OnSuspended>(slot, std::move(onSuspended));
 }
 

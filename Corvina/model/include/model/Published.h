@@ -24,7 +24,7 @@ public:
   void set(T value) {
     if (value == value_) return;
     value_ = std::move(value);
-    emit (owner_->*changed_)();
+    emit(owner_->*changed_)();
   }
 
   // Edits a copy of the value, then sets it.

@@ -12,9 +12,9 @@ namespace {
 
 // Program names, each also with a version after it (python3.11, ruby3.1, lua5.4, php8.2).
 constexpr auto kInterpreters = std::to_array<std::string_view>(
-    {"sh",   "bash",   "dash", "zsh", "ksh",   "mksh",  "fish",   "csh",   "tcsh",     "python", "pypy",
-     "perl", "ruby",   "node", "nodejs", "java", "lua", "luajit", "php",  "tclsh",    "wish",   "Rscript",
-     "julia", "gjs",   "guile", "mono", "dotnet", "electron", "deno", "bun"});
+    {"sh",   "bash",    "dash",  "zsh",  "ksh",    "mksh", "fish",   "csh",      "tcsh", "python",
+     "pypy", "perl",    "ruby",  "node", "nodejs", "java", "lua",    "luajit",   "php",  "tclsh",
+     "wish", "Rscript", "julia", "gjs",  "guile",  "mono", "dotnet", "electron", "deno", "bun"});
 
 bool isVersion(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; });

@@ -55,8 +55,8 @@ const Wrapper* wrapperNamed(const std::string& name) {
 std::size_t skipWrapper(const Wrapper& wrapper, std::span<const std::string> words, std::size_t at) {
   for (++at; at < words.size() && words[at].starts_with('-'); ++at) {
     if (words[at] == "--") return at + 1;
-    const bool takesValue = std::find(wrapper.valueOptions.begin(), wrapper.valueOptions.end(), words[at]) !=
-                            wrapper.valueOptions.end();
+    const bool takesValue =
+        std::find(wrapper.valueOptions.begin(), wrapper.valueOptions.end(), words[at]) != wrapper.valueOptions.end();
     if (takesValue) ++at;
   }
   for (int operand = 0; operand < wrapper.operands && at < words.size(); ++operand) ++at;

@@ -64,14 +64,10 @@ LinuxSecurityProbe::LinuxSecurityProbe(std::shared_ptr<lockcore::CommandRunning>
 TextKey LinuxSecurityProbe::inspect(TextKey item) {
   try {
     switch (item) {
-      case TextKey::fileVault:
-        return diskEncryption();
-      case TextKey::gatekeeper:
-        return secureBoot();
-      case TextKey::sip:
-        return mandatoryAccessControl();
-      default:
-        return TextKey::unavailable;
+    case TextKey::fileVault: return diskEncryption();
+    case TextKey::gatekeeper: return secureBoot();
+    case TextKey::sip: return mandatoryAccessControl();
+    default: return TextKey::unavailable;
     }
   } catch (const std::exception&) {
     return TextKey::unavailable;

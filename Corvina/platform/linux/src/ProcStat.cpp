@@ -37,22 +37,21 @@ std::optional<ProcStat> ProcStat::parse(std::string_view line) {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
 
     switch (field) {
-      case 3:
-        if (value.size() != 1) return std::nullopt;
-        stat.state = value.front();
-        break;
-      case 4:
-        if (!parseNumber(value, stat.parent)) return std::nullopt;
-        break;
-      case 9:
-        if (!parseNumber(value, flags)) return std::nullopt;
-        break;
-      case 22:
-        if (!parseNumber(value, stat.startTime)) return std::nullopt;
-        haveStartTime = true;
-        break;
-      default:
-        break;
+    case 3:
+      if (value.size() != 1) return std::nullopt;
+      stat.state = value.front();
+      break;
+    case 4:
+      if (!parseNumber(value, stat.parent)) return std::nullopt;
+      break;
+    case 9:
+      if (!parseNumber(value, flags)) return std::nullopt;
+      break;
+    case 22:
+      if (!parseNumber(value, stat.startTime)) return std::nullopt;
+      haveStartTime = true;
+      break;
+    default: break;
     }
   }
   if (!haveStartTime) return std::nullopt;

@@ -14,12 +14,9 @@ TextKey classifySecureBootState(std::string_view mokutilOutput) {
 TextKey classifySecureBootVariable(std::span<const std::uint8_t> variable) {
   if (variable.size() != 5) return TextKey::unavailable;
   switch (variable[4]) {
-    case 1:
-      return TextKey::enabled;
-    case 0:
-      return TextKey::disabled;
-    default:
-      return TextKey::unavailable;
+  case 1: return TextKey::enabled;
+  case 0: return TextKey::disabled;
+  default: return TextKey::unavailable;
   }
 }
 

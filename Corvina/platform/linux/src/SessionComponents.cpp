@@ -56,8 +56,8 @@ constexpr std::array kComponents{
 
 bool isSessionComponent(const QString& desktopFileId) {
   const QLatin1String suffix(".desktop");
-  const QStringView name = desktopFileId.endsWith(suffix) ? QStringView(desktopFileId).chopped(suffix.size())
-                                                          : QStringView(desktopFileId);
+  const QStringView name =
+      desktopFileId.endsWith(suffix) ? QStringView(desktopFileId).chopped(suffix.size()) : QStringView(desktopFileId);
   return std::any_of(kComponents.begin(), kComponents.end(), [name](const Component& component) {
     return component.family ? name.startsWith(component.name) : name == component.name;
   });

@@ -13,7 +13,7 @@ namespace corvina {
 // desktop names in XDG_CURRENT_DESKTOP: offered only when the desktop's settings program is on
 // PATH and the panel's desktop file is installed, so a panel the program lacks is never opened.
 class DesktopSecuritySettings final : public SecuritySettings {
- public:
+public:
   struct Command {
     QString program;  // absolute path
     QStringList arguments;
@@ -30,7 +30,7 @@ class DesktopSecuritySettings final : public SecuritySettings {
   // The settings program is started on its own, not as our child.
   void open() override;
 
- private:
+private:
   std::optional<Command> command_;
 };
 

@@ -20,9 +20,9 @@ namespace corvina {
 // script) or evidence of a launch through the entry must say it. Flatpak and snap entries run
 // their application in a sandbox and are known by its name, never by the program that sets it up.
 struct LaunchCommand {
-  std::string program;              // the program file as /proc/PID/exe names it; empty when sandboxed
-  StartName programName;            // the names Exec reaches the program by
-  std::vector<std::string> script;  // when Exec names a script: the spellings of its path
+  std::string program;                  // the program file as /proc/PID/exe names it; empty when sandboxed
+  StartName programName;                // the names Exec reaches the program by
+  std::vector<std::string> script;      // when Exec names a script: the spellings of its path
   std::vector<std::string> fixedWords;  // arguments every launch passes, neither options nor field codes
   bool interpreter = false;
   std::optional<std::string> flatpakId;

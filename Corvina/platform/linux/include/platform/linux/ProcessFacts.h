@@ -17,13 +17,13 @@ namespace corvina {
 // stays the same while the process runs the same program.
 struct ProcessFacts {
   pid_t pid = 0;
-  std::string executable;               // as /proc/PID/exe names it
-  std::vector<std::string> arguments;   // argv; read only for a restricted program
-  StartName startedAs;                  // how argv[0] reaches the executable; likewise
-  std::optional<QString> launchedFrom;  // GIO_LAUNCHED_DESKTOP_FILE, as a desktop file ID
-  std::optional<pid_t> launchedPid;     // GIO_LAUNCHED_DESKTOP_FILE_PID
-  AppScope scope;                       // the systemd unit it runs in
-  std::optional<std::string> flatpakId; // the flatpak sandbox it runs in
+  std::string executable;                // as /proc/PID/exe names it
+  std::vector<std::string> arguments;    // argv; read only for a restricted program
+  StartName startedAs;                   // how argv[0] reaches the executable; likewise
+  std::optional<QString> launchedFrom;   // GIO_LAUNCHED_DESKTOP_FILE, as a desktop file ID
+  std::optional<pid_t> launchedPid;      // GIO_LAUNCHED_DESKTOP_FILE_PID
+  AppScope scope;                        // the systemd unit it runs in
+  std::optional<std::string> flatpakId;  // the flatpak sandbox it runs in
 
   // The launcher started this very process (the mark names its pid), rather than a parent
   // whose environment it inherited.
