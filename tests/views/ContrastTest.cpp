@@ -1,13 +1,24 @@
 // Every text colour of the theme, on every surface it is drawn on, is readable by the WCAG 2.1 AA
 // measure in both appearances.
+#include "views/ProminentButton.h"
+#include "views/Symbol.h"
 #include "views/Theme.h"
+#include "views/ThemedStyle.h"
 #include "views/Tone.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,14 +64,16 @@ struct Appearance {
 
 // The toolkit's light palette and the dark one the screenshots use.
 std::vector<Appearance> appearances() {
-  QPalette light;
-  light.setColor(QPalette::Window, QColor(239, 239, 239));
-  light.setColor(QPalette::WindowText, Qt::black);
-  light.setColor(QPalette::Base, Qt::white);
-  QPalette dark;
+  const QPalette light = std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))->standardPalette();
+  QPalette dark = light;
+  const QColor text(232, 232, 232);
   dark.setColor(QPalette::Window, QColor(45, 45, 45));
-  dark.setColor(QPalette::WindowText, QColor(232, 232, 232));
   dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::Button, QColor(60, 60, 60));
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(role, text);
+    dark.setColor(QPalette::Disabled, role, QColor(120, 120, 120));
+  }
   return {{"light", light}, {"dark", dark}};
 }
 
@@ -104,10 +117,77 @@ TEST(ContrastTest, EveryToneIsReadableOnEverySurfaceItIsDrawnOn) {
   }
 }
 
-TEST(ContrastTest, LabelsOnTheAccentAreReadable) {
+TEST(ContrastTest, LabelsOnFilledButtonsAreReadable) {
   for (const Appearance& appearance : appearances()) {
     SCOPED_TRACE(appearance.name);
-    EXPECT_GE(contrast(Theme::onAccent(appearance.palette), Theme::accent(appearance.palette)), kTextContrast);
+    const QColor label = Theme::onAccent(appearance.palette);
+    EXPECT_GE(contrast(label, Theme::accent(appearance.palette)), kTextContrast);
+    EXPECT_GE(contrast(label, Theme::error(appearance.palette)), kTextContrast);
+  }
+}
+
+TEST(ContrastTest, ControlEdgesStandOutFromTheWindowAndFromFields) {
+  for (const Appearance& appearance : appearances()) {
+    const QColor border = Theme::controlBorder(appearance.palette);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base}) {
+      SCOPED_TRACE(std::string(appearance.name) + " role " + std::to_string(role));
+      EXPECT_GE(contrast(border, appearance.palette.color(role)), kGraphicContrast);
+    }
+  }
+}
+
+// The strongest contrast any pixel of the area has against the colour.
+double strongestInk(const QImage& image, const QRect& area, const QColor& background) {
+  double strongest = 1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+    }
+  }
+  return strongest;
+}
+
+// Shows the widget on the palette, in the toolkit's own style wrapped as the application wraps it.
+class StyledControlTest : public ::testing::Test {
+protected:
+  void use(QWidget& widget, const QPalette& palette) {
+    QApplication::setPalette(palette);
+    widget.setStyle(&style_);
+    widget.adjustSize();
+  }
+  ~StyledControlTest() override { QApplication::setPalette(QPalette()); }
+
+  ThemedStyle style_{QStringLiteral("Fusion")};
+};
+
+TEST_F(StyledControlTest, AnUntickedCheckBoxShowsItsEdgeInBothAppearances) {
+  for (const Appearance& appearance : appearances()) {
+    SCOPED_TRACE(appearance.name);
+    QCheckBox box;
+    use(box, appearance.palette);
+    const QImage image = box.grab().toImage();
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    EXPECT_GE(strongestInk(image, indicator, appearance.palette.color(QPalette::Base)), kGraphicContrast);
+    EXPECT_GE(strongestInk(image, indicator, appearance.palette.color(QPalette::Window)), kGraphicContrast);
+  }
+}
+
+TEST_F(StyledControlTest, TheSymbolOnADisabledProminentButtonIsAsVisibleAsItsLabel) {
+  for (const Appearance& appearance : appearances()) {
+    SCOPED_TRACE(appearance.name);
+    ProminentButton button;
+    button.setIcon(symbolIcon(Symbol::plus, Tone::onAccent));
+    button.setIconSize({16, 16});
+    button.setEnabled(false);
+    use(button, appearance.palette);
+    const QImage image = button.grab().toImage();
+    const QColor fill = image.pixelColor(4, image.height() / 2);
+    const QRect symbol((image.width() - 16) / 2, (image.height() - 16) / 2, 16, 16);
+    const double label = contrast(appearance.palette.color(QPalette::Disabled, QPalette::ButtonText), fill);
+    EXPECT_GT(label, 1.3);
+    EXPECT_NEAR(strongestInk(image, symbol, fill), label, 0.1);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "views/Notice.h"
 #include "views/OverviewPage.h"
 #include "views/PageHeader.h"
+#include "views/ProminentButton.h"
 #include "views/SearchBar.h"
 #include "views/SearchFilters.h"
 #include "views/SettingsPage.h"
@@ -373,7 +374,8 @@ QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextK
   box->setWindowTitle(QStringLiteral("Tessary"));
   box->setWindowModality(Qt::WindowModal);
   QPushButton* confirmButton =
-      box->addButton(QString(), destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+      destructive ? new ProminentButton(nullptr, ProminentButton::Kind::destructive) : new QPushButton;
+  box->addButton(confirmButton, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
   QPushButton* cancelButton = box->addButton(QString(), QMessageBox::RejectRole);
   confirmButton->setObjectName(QStringLiteral("confirmButton"));
   cancelButton->setObjectName(QStringLiteral("cancelButton"));

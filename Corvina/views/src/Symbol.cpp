@@ -42,6 +42,7 @@ constexpr std::array kSymbols{
     SymbolRow{Symbol::questionmarkCircle, "questionmark.circle", "dialog-question-symbolic"},
     SymbolRow{Symbol::sliderHorizontal3, "slider.horizontal.3", "preferences-system-symbolic"},
     SymbolRow{Symbol::squareGrid2x2, "square.grid.2x2", "view-grid-symbolic"},
+    SymbolRow{Symbol::trash, "trash", "user-trash-symbolic"},
     SymbolRow{Symbol::xmarkCircleFill, "xmark.circle.fill", "edit-clear-symbolic"},
 };
 
@@ -57,6 +58,15 @@ constexpr const SymbolRow& row(Symbol symbol) noexcept { return kSymbols[static_
 
 QString toQString(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A disabled accent button loses its fill, so a symbol on it takes the disabled label colour;
+// other symbols fade.
+QColor disabledColor(Tone tone, const QPalette& palette) {
+  if (tone == Tone::onAccent) return palette.color(QPalette::Disabled, QPalette::ButtonText);
+  QColor color = toneColor(tone, palette);
+  color.setAlphaF(color.alphaF() * 0.38f);
+  return color;
 }
 
 // Draws a monochrome source icon in the colour of a tone, at whatever size and scale it is asked for.
@@ -76,8 +86,8 @@ public:
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
     QPixmap pixmap = source_.pixmap(size, scale, QIcon::Normal, state);
     if (pixmap.isNull()) return pixmap;
-    QColor color = toneColor(tone_, QApplication::palette());
-    if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.38f);
+    const QPalette palette = QApplication::palette();
+    const QColor color = mode == QIcon::Disabled ? disabledColor(tone_, palette) : toneColor(tone_, palette);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()), color);

@@ -32,6 +32,12 @@ QColor Theme::tertiaryText(const QPalette& palette) {
   return color;
 }
 
+QColor Theme::controlBorder(const QPalette& palette) {
+  QColor color = palette.color(QPalette::WindowText);
+  color.setAlphaF(0.5f);
+  return color;
+}
+
 QString Theme::fontFamily(lockcore::Language language) {
   switch (language) {
   case lockcore::Language::japanese: return QStringLiteral("Noto Sans CJK JP");

@@ -35,6 +35,7 @@ enum class Symbol : std::uint8_t {
   questionmarkCircle,
   sliderHorizontal3,
   squareGrid2x2,
+  trash,
   xmarkCircleFill,
 };
 
