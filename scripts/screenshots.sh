@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the main window with sample data in all four languages, light and dark, on a desktop
 # of its own (Xvfb, openbox), into screenshots/*.png, for looking at layouts. Not a test.
+# TESSARY_ICON_THEME=Adwaita (or breeze) draws the symbols as that desktop would.
 #   screenshots.sh [SCENE...]   scenes: overview vaults lock consent alert apps chooser settings
 #                               settings-locking settings-security vault-form unlock-form editor-vault
 #                               editor-app (default: all)

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
@@ -99,6 +100,8 @@ int main(int argc, char* argv[]) {
   const QString output = arguments[4];
 
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // A desktop's icon theme, to see the symbols as its users do; otherwise none, as on a bare desktop.
+  if (const QString theme = qEnvironmentVariable("TESSARY_ICON_THEME"); !theme.isEmpty()) QIcon::setThemeName(theme);
   if (dark) QApplication::setPalette(darkPalette());
 
   QTemporaryDir storage;

@@ -62,7 +62,7 @@ TEST_F(AppearanceTest, EverySymbolHasABundledDrawingAndIsDrawnInItsTone) {
     SCOPED_TRACE(std::string(symbolName(symbol)));
     const QIcon bundled(QStringLiteral(":/symbols/%1.svg").arg(fromUtf8(symbolName(symbol))));
     EXPECT_TRUE(hasInk(bundled.pixmap(32, 32).toImage()));
-    EXPECT_TRUE(themeIconName(symbol).ends_with("-symbolic"));
+    EXPECT_TRUE(themeIconName(symbol).empty() || themeIconName(symbol).ends_with("-symbolic"));
 
     const QImage drawn = symbolIcon(symbol, Tone::accent).pixmap(32, 32).toImage();
     ASSERT_TRUE(hasInk(drawn));

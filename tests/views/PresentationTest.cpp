@@ -2,9 +2,11 @@
 
 #include "views/AppAuthenticationForm.h"
 #include "views/AppConsentSheet.h"
+#include "views/ApplicationIcon.h"
 #include "views/Sheet.h"
 #include "views/Texts.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -188,6 +190,40 @@ TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
   ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().apps.size() == 1; }));
   EXPECT_EQ(model_->preferences().apps.front(), app);
   EXPECT_TRUE(fakes::spinUntil([&] { return view.authenticationSheet() == nullptr; }));
+}
+
+// Drawn as the sheet shows it, without the widget's background.
+QImage drawn(const QIcon& icon) { return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST_F(PresentationTest, AnAppWithoutAnIconOfItsOwnShowsAGenericProgramIcon) {
+  const QImage generic = drawn(QIcon(QStringLiteral(":/icons/application.svg")));
+  ASSERT_FALSE(generic.isNull());
+  for (const QString& iconName :
+       {QString(), QStringLiteral("org.example.NotInAnyTheme"), QString::fromStdString(folder / "gone.png")}) {
+    SCOPED_TRACE(iconName.toStdString());
+    EXPECT_EQ(drawn(ApplicationIcon::icon(iconName)), generic);
+  }
+}
+
+TEST_F(PresentationTest, TheConsentSheetShowsTheAppsOwnIcon) {
+  QImage red(32, 32, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  const QString iconFile = QString::fromStdString(folder / "editor.png");
+  ASSERT_TRUE(red.save(iconFile));
+  RestrictedApp app = restrictable("Editor");
+  ApplicationEntry entry = *platform.catalog().read(app.path);
+  entry.iconName = iconFile;
+  platform.catalog().addEntry(entry);
+
+  seedAppPassword();
+  ContentView& view = show();
+  unlockWindow();
+  view.offerApp(app);
+  ASSERT_NE(view.consentSheet(), nullptr);
+  auto* icon = child<ApplicationIcon>(*view.consentSheet(), QStringLiteral("applicationIcon"));
+  ASSERT_NE(icon, nullptr);
+  const QImage shown = icon->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
 }
 
 TEST_F(PresentationTest, CancellingTheConsentSheetAddsNothing) {
