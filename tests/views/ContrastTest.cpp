@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -153,6 +154,7 @@ protected:
   void use(QWidget& widget, const QPalette& palette) {
     QApplication::setPalette(palette);
     widget.setStyle(&style_);
+    widget.ensurePolished();
     widget.adjustSize();
   }
   ~StyledControlTest() override { QApplication::setPalette(QPalette()); }
@@ -189,6 +191,19 @@ TEST_F(StyledControlTest, TheSymbolOnADisabledProminentButtonIsAsVisibleAsItsLab
     EXPECT_GT(label, 1.3);
     EXPECT_NEAR(strongestInk(image, symbol, fill), label, 0.1);
   }
+}
+
+TEST_F(StyledControlTest, PasswordBulletsAreTextSizedAndSpacedWhileThePlaceholderIsNot) {
+  QLineEdit field;
+  field.setEchoMode(QLineEdit::Password);
+  field.setPlaceholderText(QStringLiteral("パスワード"));
+  use(field, appearances().front().palette);
+  EXPECT_EQ(field.style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, &field), 0x2022);
+  EXPECT_EQ(field.font().letterSpacing(), 0);
+  field.setText(QStringLiteral("secret"));
+  EXPECT_GT(field.font().letterSpacing(), 0);
+  field.clear();
+  EXPECT_EQ(field.font().letterSpacing(), 0);
 }
 
 }  // namespace

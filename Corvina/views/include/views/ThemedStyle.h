@@ -5,7 +5,9 @@
 namespace corvina {
 
 // The desktop's widget style with the window's own touches: a check box always has an edge that
-// stands out, where some styles draw it barely lighter or darker than its fill.
+// stands out, where some styles draw it barely lighter or darker than its fill, and password
+// fields hide characters behind the text bullet, which CJK fonts draw at text size, rather than
+// the full-width circle, with room between them.
 class ThemedStyle final : public QProxyStyle {
   Q_OBJECT
 
@@ -15,6 +17,10 @@ public:
 
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+  void polish(QWidget* widget) override;
+  using QProxyStyle::polish;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* returnData = nullptr) const override;
 };
 
 }  // namespace corvina
