@@ -5,8 +5,11 @@
 #include "views/ApplicationIcon.h"
 #include "views/Sheet.h"
 #include "views/Texts.h"
+#include "views/Theme.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,6 +108,28 @@ TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) 
   EXPECT_FALSE(view.removing());
   ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().vaults.empty() && !model_->busy(); }));
   EXPECT_EQ(clearedWhenBusy, true);
+}
+
+TEST_F(PresentationTest, AConfirmationsHelpTextReadsAsAParagraphInEveryLanguage) {
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  ContentView& view = show();
+  for (const char* language : {"ja", "zh-Hant", "zh-Hans", "ko"}) {
+    SCOPED_TRACE(language);
+    model_->setLanguage(QString::fromLatin1(language));
+    view.confirmDeletion(vault);
+    QMessageBox* box = view.confirmationBox();
+    ASSERT_NE(box, nullptr);
+    box->adjustSize();
+    const auto* help = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(help, nullptr);
+    QFont font = help->font();
+    font.setFamilies({Theme::fontFamily(model_->currentLanguage())});
+    EXPECT_LT(help->height(), 3.5 * QFontMetrics(font).lineSpacing()) << "three lines at most";
+    QTest::keyClick(box, Qt::Key_Escape);
+    fakes::drainEvents();
+  }
 }
 
 TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {

@@ -19,6 +19,7 @@
 #include "model/AppModel.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,6 +36,8 @@ namespace corvina {
 using lockcore::TextKey;
 
 namespace {
+
+constexpr int kConfirmationTextWidth = 380;
 
 // Closed from its title bar, a confirmation finishes before any button counts as clicked.
 bool isConfirmed(const QMessageBox& box) {
@@ -385,6 +388,10 @@ QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextK
   connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
   confirmationBox_ = box;
   retranslatePresentations();
+  // Wide enough that the help text reads as a paragraph, not a column of short lines.
+  if (auto* help = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    help->setMinimumWidth(kConfirmationTextWidth);
+  }
   return box;
 }
 

@@ -10,6 +10,8 @@ namespace corvina {
 namespace {
 
 constexpr QChar kBullet(0x2022);
+// Pixels added on each side of a push button's label.
+constexpr int kLabelRoom = 6;
 // Pixels between two bullets: the text bullet alone sits too close to the next one.
 constexpr qreal kBulletSpacing = 2.5;
 constexpr QLatin1String kBulletSpacingName("bulletSpacing");
@@ -59,6 +61,13 @@ void ThemedStyle::polish(QWidget* widget) {
       !field->findChild<QObject*>(kBulletSpacingName, Qt::FindDirectChildrenOnly)) {
     new BulletSpacing(field);
   }
+}
+
+QSize ThemedStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                                    const QWidget* widget) const {
+  QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+  if (type == CT_PushButton) size.rwidth() += 2 * kLabelRoom;
+  return size;
 }
 
 int ThemedStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

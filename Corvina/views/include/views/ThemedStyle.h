@@ -7,7 +7,8 @@ namespace corvina {
 // The desktop's widget style with the window's own touches: a check box always has an edge that
 // stands out, where some styles draw it barely lighter or darker than its fill, and password
 // fields hide characters behind the text bullet, which CJK fonts draw at text size, rather than
-// the full-width circle, with room between them.
+// the full-width circle, with room between them. Push buttons leave room around their labels,
+// which CJK glyphs fill to the edge of their em box.
 class ThemedStyle final : public QProxyStyle {
   Q_OBJECT
 
@@ -19,6 +20,8 @@ public:
                      const QWidget* widget = nullptr) const override;
   void polish(QWidget* widget) override;
   using QProxyStyle::polish;
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                         const QWidget* widget = nullptr) const override;
   int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                 QStyleHintReturn* returnData = nullptr) const override;
 };
