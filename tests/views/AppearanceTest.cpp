@@ -2,6 +2,7 @@
 
 #include "views/LocaleBinding.h"
 #include "views/MainWindow.h"
+#include "views/PhraseBreaks.h"
 #include "views/Symbol.h"
 #include "views/Texts.h"
 #include "views/Theme.h"
@@ -135,7 +136,8 @@ TEST_F(AppearanceTest, EveryVisibleTextIsFromTheTextTableInEveryLanguage) {
           << where << ": " << shown.toStdString();
     };
     for (const QLabel* label : window.findChildren<QLabel*>()) {
-      if (label->isVisible()) check(label->text(), "label");
+      // Japanese labels join the characters of a phrase with invisible word joiners.
+      if (label->isVisible()) check(withoutPhraseJoiners(label->text()), "label");
     }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
       if (button->isVisible()) check(button->text(), "button");
