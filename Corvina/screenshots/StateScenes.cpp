@@ -10,6 +10,8 @@
 
 #include "model/AppModel.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -72,7 +74,10 @@ void openRowMenu(SceneStage& stage) {
 
 void searchWithoutResults(SceneStage& stage) {
   stage.view.select(Page::vaults);
-  stage.view.searchBar()->field()->setText(QStringLiteral("Passport"));
+  // Committed as typing does: the page searches on edits, not on text set from code.
+  QInputMethodEvent typing;
+  typing.setCommitString(QStringLiteral("Passport"));
+  QCoreApplication::sendEvent(stage.view.searchBar()->field(), &typing);
 }
 
 void unlockInProgress(SceneStage& stage) {
