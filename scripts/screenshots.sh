@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Renders the main window with sample data in all four languages, light and dark, on a desktop
 # of its own (Xvfb, openbox), into screenshots/*.png, for looking at layouts. Not a test.
-#   screenshots.sh [SCENE...]   scenes: overview vaults lock consent alert apps chooser settings
-#                               settings-locking settings-security vault-form unlock-form editor-vault
-#                               editor-app (default: all)
+# TESSARY_ICON_THEME=Adwaita (or breeze) draws the symbols as that desktop would.
+#   screenshots.sh [SCENE...]   scenes: tessary-screenshots --list (default: all)
+# Each scene is rendered at 1080 x 760 (SCENE-LANGUAGE-APPEARANCE.png) and at the window's
+# minimum size (...-minimum.png).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
@@ -14,8 +15,7 @@ if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
 fi
 
 scenes=("$@")
-((${#scenes[@]})) || scenes=(overview vaults lock consent alert apps chooser settings settings-locking settings-security
-                             vault-form unlock-form editor-vault editor-app)
+((${#scenes[@]})) || mapfile -t scenes < <("$build/bin/tessary-screenshots" --list)
 out="$root/screenshots"
 mkdir -p "$out"
 home=$(mktemp -d)
@@ -27,11 +27,18 @@ ln -s /usr/share/icons "$home/system/icons"
 for scene in "${scenes[@]}"; do
   for language in ja zh-Hant zh-Hans ko; do
     for appearance in light dark; do
-      file="$out/$scene-$language-$appearance.png"
-      HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_DATA_DIRS="$home/system" \
-        QT_QPA_PLATFORM=xcb \
-        "$build/bin/tessary-screenshots" "$language" "$appearance" "$scene" "$file"
-      echo "$file"
+      for size in default minimum; do
+        file="$out/$scene-$language-$appearance.png"
+        size_argument=()
+        if [[ $size == minimum ]]; then
+          file="$out/$scene-$language-$appearance-minimum.png"
+          size_argument=(minimum)
+        fi
+        HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_DATA_DIRS="$home/system" \
+          QT_QPA_PLATFORM=xcb \
+          "$build/bin/tessary-screenshots" "$language" "$appearance" "$scene" "$file" "${size_argument[@]}"
+        echo "$file"
+      done
     done
   done
 done

@@ -19,13 +19,16 @@ build_packages=(
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-icccm4-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# qt6-xdgdesktopportal-platformtheme: the desktop's own file chooser, through its portal, where
+# the desktop runs one; Qt's panel, in the chosen language, otherwise.
 runtime_packages=(
   gocryptfs fuse3 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-noto-cjk
-  adwaita-icon-theme hicolor-icon-theme dbus
+  adwaita-icon-theme hicolor-icon-theme dbus qt6-xdgdesktopportal-platformtheme
 )
 # libglib2.0-bin: the restriction tests launch entries with gio, as a person would.
+# breeze-icon-theme: screenshots with another desktop's symbols (TESSARY_ICON_THEME=breeze).
 test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
-  libglib2.0-bin)
+  libglib2.0-bin breeze-icon-theme)
 # The window benchmark compares Tessary with another Qt front end for encrypted folders.
 bench_packages=(sirikali)
 

@@ -1,5 +1,7 @@
 #include "AppScenes.h"
 
+#include "StateScenes.h"
+
 #include "model/AppModel.h"
 #include "views/AppsPage.h"
 #include "views/ApplicationChooser.h"
@@ -12,17 +14,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QTimer>
-#include <qcoro/qcorotimer.h>
 
-#include <chrono>
 #include <functional>
 
 namespace corvina::screenshots {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct SampleApplication {
   const char* name;
@@ -64,15 +61,6 @@ void write(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-}
-
-// Waits until the condition holds, looking again every 50 ms.
-QCoro::Task<> until(std::function<bool()> condition) {
-  QTimer timer;
-  while (!condition()) {
-    timer.start(50ms);
-    co_await timer;
-  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <chrono>
+#include <thread>
+
 namespace corvina {
 namespace {
 
@@ -9,13 +12,16 @@ std::string escaped(const std::string& text) { return QString::fromStdString(tex
 
 }  // namespace
 
-SampleDiskImageTool::SampleDiskImageTool(std::string attachedImage, std::string mountPoint)
-    : attachedImage_(std::move(attachedImage)), mountPoint_(std::move(mountPoint)) {}
+SampleDiskImageTool::SampleDiskImageTool(std::string attachedImage, std::string mountPoint, bool slow)
+    : attachedImage_(std::move(attachedImage)), mountPoint_(std::move(mountPoint)), slow_(slow) {}
 
 lockcore::CommandResult SampleDiskImageTool::run(const std::string&, const std::vector<std::string>& arguments,
                                                  std::optional<std::span<const std::uint8_t>>,
                                                  std::chrono::milliseconds) {
-  if (arguments != std::vector<std::string>{"info", "-plist"}) return {.status = 1, .output = {}, .errorOutput = {}};
+  if (arguments != std::vector<std::string>{"info", "-plist"}) {
+    if (slow_) std::this_thread::sleep_for(std::chrono::seconds(6));
+    return {.status = 1, .output = {}, .errorOutput = {}};
+  }
   const std::string listing =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict><key>images</key><array><dict>"
       "<key>image-path</key><string>" +

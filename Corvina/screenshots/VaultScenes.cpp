@@ -1,5 +1,7 @@
 #include "VaultScenes.h"
 
+#include "StateScenes.h"
+
 #include "views/ContentView.h"
 #include "views/Sheet.h"
 #include "views/VaultForm.h"
@@ -10,14 +12,8 @@
 #include <QLineEdit>
 
 namespace corvina {
-namespace {
 
-void fill(const QWidget& sheet, const char* field, const QString& text) {
-  if (auto* edit = sheet.findChild<QLineEdit*>(QString::fromLatin1(field))) edit->setText(text);
-}
-
-}  // namespace
-
+using screenshots::fill;
 bool isVaultSheetScene(const QString& scene) {
   return scene == QLatin1String("vault-form") || scene == QLatin1String("unlock-form") ||
          scene == QLatin1String("editor-vault") || scene == QLatin1String("editor-app");

@@ -2,13 +2,13 @@
 // be looked at in every language and appearance. A development tool, run by
 // scripts/screenshots.sh on a desktop of its own; it is not installed.
 //
-//   tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png
-//   SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security|
-//          vault-form|unlock-form|editor-vault|editor-app
+//   tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png [minimum]
+//   tessary-screenshots --list      the scenes, one a line
+// "minimum" renders the window at its smallest size. The scenes are the table in Scenes.cpp.
 #include "AppScenes.h"
 #include "app/CorvinaApp.h"
 #include "SampleDiskImageTool.h"
-#include "VaultScenes.h"
+#include "Scene.h"
 
 #include "platform/linux/LinuxPlatform.h"
 #include "views/ContentView.h"
@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
@@ -27,7 +28,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <string_view>
 
 namespace {
 
@@ -62,52 +63,72 @@ QPalette darkPalette() {
   return palette;
 }
 
-// Sample settings: a few vaults and restricted applications. The first vault's image exists
-// (locked), the second is listed as attached by the sample tool (unlocked), the third has none
-// (missing).
+// Sample settings: a few vaults and restricted applications, or none for a first start. The
+// first vault's image exists (locked), the second is listed as attached by the sample tool
+// (unlocked), the third has none (missing).
 void writeSampleSettings(const std::filesystem::path& settings, const QString& language,
-                         const QList<RestrictedApp>& apps) {
+                         const QList<RestrictedApp>& apps, bool sampleData) {
   Preferences preferences;
   preferences.language = language;
-  for (const char* name : {"Family Photos", "Tax Returns 2024", "Research Notes"}) {
-    preferences.vaults.push_back(lockcore::Vault::make(
-        name, (settings.parent_path() / (std::string(".Tessary-") + name + ".sparsebundle")).string(),
-        lockcore::PasswordKind::alphanumeric));
+  if (sampleData) {
+    for (const char* name : {"Family Photos", "Tax Returns 2024", "Research Notes"}) {
+      preferences.vaults.push_back(lockcore::Vault::make(
+          name, (settings.parent_path() / (std::string(".Tessary-") + name + ".sparsebundle")).string(),
+          lockcore::PasswordKind::alphanumeric));
+    }
+    std::filesystem::create_directory(preferences.vaults.front().path);
+    preferences.apps = apps;
   }
-  std::filesystem::create_directory(preferences.vaults.front().path);
-  preferences.apps = apps;
   lockcore::createPrivateDirectories(settings.parent_path());
   lockcore::writeFileAtomically(settings, lockcore::encodeJson(toJson(preferences)));
+}
+
+void printUsage() {
+  std::fputs(
+      "usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png [minimum]\n"
+      "       tessary-screenshots --list\n",
+      stderr);
+}
+
+// The window and any sheet, menu or panel that reaches beyond it.
+QPixmap captureWindow(const QWidget& window) {
+  QRect frame = window.frameGeometry();
+  for (const QWidget* shown : QApplication::topLevelWidgets()) {
+    if (shown->isVisible()) frame |= shown->frameGeometry();
+  }
+  frame &= window.screen()->geometry();
+  return window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 2 && std::string_view(argv[1]) == "--list") {
+    for (const screenshots::Scene& scene : screenshots::allScenes()) std::puts(qPrintable(scene.name));
+    return 0;
+  }
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
-  if (arguments.size() != 5) {
-    std::fputs(
-        "usage: tessary-screenshots LANGUAGE light|dark SCENE OUTPUT.png\n"
-        "  SCENE: overview|vaults|lock|consent|alert|apps|chooser|settings|settings-locking|settings-security|\n"
-        "         vault-form|unlock-form|editor-vault|editor-app\n",
-        stderr);
+  const bool minimum = arguments.size() == 6 && arguments[5] == QLatin1String("minimum");
+  const screenshots::Scene* scene = arguments.size() >= 5 ? screenshots::findScene(arguments[3]) : nullptr;
+  if (!scene || (arguments.size() != 5 && !minimum)) {
+    printUsage();
     return 2;
   }
   const QString language = arguments[1];
   const bool dark = arguments[2] == QLatin1String("dark");
-  const QString scene = arguments[3];
   const QString output = arguments[4];
 
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // A desktop's icon theme, to see the symbols as its users do; otherwise none, as on a bare desktop.
+  if (const QString theme = qEnvironmentVariable("TESSARY_ICON_THEME"); !theme.isEmpty()) QIcon::setThemeName(theme);
   if (dark) QApplication::setPalette(darkPalette());
 
   QTemporaryDir storage;
   const std::filesystem::path settings = std::filesystem::path(storage.path().toStdString()) / "settings.json";
   const QList<RestrictedApp> apps = screenshots::installSampleApplications();
-  writeSampleSettings(settings, language, apps);
-  // The apps page shows use sessions, which need the app password.
-  const bool playsApps = scene == QLatin1String("apps");
-  if (scene == QLatin1String("lock") || playsApps) {
+  writeSampleSettings(settings, language, apps, scene->setup.sampleData);
+  if (scene->setup.appPassword) {
     lockcore::AppPasswordStore(settings.parent_path() / "app-password.json")
         .set(lockcore::CurrentPassword(""), lockcore::NewPassword("2468"), lockcore::PasswordKind::digits);
   }
@@ -115,47 +136,23 @@ int main(int argc, char* argv[]) {
   PlatformServices services = makeLinuxPlatformServices();
   services.runner = std::make_shared<SampleDiskImageTool>(
       (settings.parent_path() / ".Tessary-Tax Returns 2024.sparsebundle").string(),
-      QDir::home().filePath(QStringLiteral("Vaults/Tax Returns 2024")).toStdString());
+      QDir::home().filePath(QStringLiteral("Vaults/Tax Returns 2024")).toStdString(), scene->setup.slowTool);
   CorvinaApp app(std::move(services), settings);
   app.start();
   app.window().move(40, 20);
-  ContentView& view = *app.window().contentView();
-  if (scene == QLatin1String("vaults")) view.select(Page::vaults);
-  if (scene == QLatin1String("consent")) view.offerApp(app.model().preferences().apps.front());
-  if (scene == QLatin1String("chooser")) screenshots::showChooser(view);
-  bool played = !playsApps;
-  if (playsApps) {
-    view.select(Page::apps);
-    QCoro::connect(screenshots::playApplications(app.model(), apps, QStringLiteral("2468")), &app,
-                   [&played] { played = true; });
-  }
-  // The settings page in three parts, the later two scrolled, so that every section is seen.
-  if (scene == QLatin1String("settings")) view.select(Page::settings);
-  const std::map<QString, lockcore::TextKey> settingsScenes{
-      {QStringLiteral("settings-locking"), lockcore::TextKey::language},
-      {QStringLiteral("settings-security"), lockcore::TextKey::security}};
-  const auto settingsScene = settingsScenes.find(scene);
-  // The security rows with this computer's verdicts.
-  if (scene == QLatin1String("settings-security")) app.model().inspectSecurity();
-  if (isVaultSheetScene(scene)) presentVaultSheet(scene, view, app.model());
+  if (minimum) app.window().resize(app.window().minimumSize());
+  screenshots::SceneStage stage{.model = app.model(), .view = *app.window().contentView(), .apps = apps};
+  scene->present(stage);
 
   // Once the first attachment refresh is in and the window has settled, capture the screen
-  // where the window and any sheet over it are.
+  // where the window and anything over it are.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!app.model().attachments() || app.model().busy() || !played || app.model().checkingSecurity()) return;
+    const bool working = scene->waitsUntilIdle && app.model().busy();
+    if (!app.model().attachments() || working || !stage.ready || app.model().checkingSecurity()) return;
     poll.stop();
-    if (settingsScene != settingsScenes.end()) screenshots::scrollToSection(view, settingsScene->second);
-    QTimer::singleShot(600, [&] {
-      // The window, and any sheet that reaches beyond it.
-      QRect frame = app.window().frameGeometry();
-      for (const QWidget* shown : QApplication::topLevelWidgets()) {
-        if (shown->isVisible()) frame |= shown->frameGeometry();
-      }
-      frame &= app.window().screen()->geometry();
-      const QPixmap shot = app.window().screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-      QApplication::exit(shot.save(output) ? 0 : 1);
-    });
+    if (scene->settled) scene->settled(stage);
+    QTimer::singleShot(600, [&] { QApplication::exit(captureWindow(app.window()).save(output) ? 0 : 1); });
   });
   poll.start(100);
   return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "views/LocaleBinding.h"
 #include "views/MainWindow.h"
+#include "views/PhraseBreaks.h"
 #include "views/Symbol.h"
 #include "views/Texts.h"
 #include "views/Theme.h"
@@ -62,7 +63,7 @@ TEST_F(AppearanceTest, EverySymbolHasABundledDrawingAndIsDrawnInItsTone) {
     SCOPED_TRACE(std::string(symbolName(symbol)));
     const QIcon bundled(QStringLiteral(":/symbols/%1.svg").arg(fromUtf8(symbolName(symbol))));
     EXPECT_TRUE(hasInk(bundled.pixmap(32, 32).toImage()));
-    EXPECT_TRUE(themeIconName(symbol).ends_with("-symbolic"));
+    EXPECT_TRUE(themeIconName(symbol).empty() || themeIconName(symbol).ends_with("-symbolic"));
 
     const QImage drawn = symbolIcon(symbol, Tone::accent).pixmap(32, 32).toImage();
     ASSERT_TRUE(hasInk(drawn));
@@ -135,7 +136,8 @@ TEST_F(AppearanceTest, EveryVisibleTextIsFromTheTextTableInEveryLanguage) {
           << where << ": " << shown.toStdString();
     };
     for (const QLabel* label : window.findChildren<QLabel*>()) {
-      if (label->isVisible()) check(label->text(), "label");
+      // Japanese labels join the characters of a phrase with invisible word joiners.
+      if (label->isVisible()) check(withoutPhraseJoiners(label->text()), "label");
     }
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
       if (button->isVisible()) check(button->text(), "button");

@@ -1,5 +1,6 @@
 #include "ViewTest.h"
 
+#include "views/PhraseBreaks.h"
 #include "views/AppAuthenticationForm.h"
 #include "views/AppRow.h"
 #include "views/AppsPage.h"
@@ -48,7 +49,7 @@ protected:
 
   static QStringList labelTexts(const QWidget& widget) {
     QStringList texts;
-    for (const QLabel* label : widget.findChildren<QLabel*>()) texts.append(label->text());
+    for (const QLabel* label : widget.findChildren<QLabel*>()) texts.append(withoutPhraseJoiners(label->text()));
     return texts;
   }
 

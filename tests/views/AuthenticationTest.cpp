@@ -1,5 +1,6 @@
 #include "ViewTest.h"
 
+#include "views/PhraseBreaks.h"
 #include "views/AppAuthenticationForm.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
@@ -116,7 +117,7 @@ TEST_F(AuthenticationTest, WhileVerifyingTheSheetIsDisabledAndCannotBeDismissed)
   ASSERT_TRUE(fakes::spinUntil([&] { return !sheet->isWorking(); }));
   QWidget* error = child<QWidget>(*sheet, "errorText");
   EXPECT_TRUE(error->isVisible());
-  EXPECT_EQ(error->property("text").toString(), textOf(*model_, TextKey::incorrectPassword));
+  EXPECT_EQ(withoutPhraseJoiners(error->property("text").toString()), textOf(*model_, TextKey::incorrectPassword));
   EXPECT_TRUE(field->isEnabled());
   EXPECT_TRUE(model_->appPassword().authenticationRequest());
 

@@ -1,5 +1,6 @@
 #include "VaultViewTest.h"
 
+#include "views/PhraseBreaks.h"
 #include "views/PasswordEditor.h"
 #include "views/PasswordKindPicker.h"
 #include "views/Texts.h"
@@ -42,7 +43,7 @@ protected:
 
   static QString errorText(const PasswordEditor& editor) {
     const QLabel* error = child<QLabel>(editor, "errorText");
-    return error->isVisible() ? error->text() : QString();
+    return error->isVisible() ? withoutPhraseJoiners(error->text()) : QString();
   }
 };
 

@@ -2,9 +2,14 @@
 
 #include "views/AppAuthenticationForm.h"
 #include "views/AppConsentSheet.h"
+#include "views/ApplicationIcon.h"
 #include "views/Sheet.h"
 #include "views/Texts.h"
+#include "views/Theme.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -105,6 +110,28 @@ TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) 
   EXPECT_EQ(clearedWhenBusy, true);
 }
 
+TEST_F(PresentationTest, AConfirmationsHelpTextReadsAsAParagraphInEveryLanguage) {
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  ContentView& view = show();
+  for (const char* language : {"ja", "zh-Hant", "zh-Hans", "ko"}) {
+    SCOPED_TRACE(language);
+    model_->setLanguage(QString::fromLatin1(language));
+    view.confirmDeletion(vault);
+    QMessageBox* box = view.confirmationBox();
+    ASSERT_NE(box, nullptr);
+    box->adjustSize();
+    const auto* help = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(help, nullptr);
+    QFont font = help->font();
+    font.setFamilies({Theme::fontFamily(model_->currentLanguage())});
+    EXPECT_LT(help->height(), 3.5 * QFontMetrics(font).lineSpacing()) << "three lines at most";
+    QTest::keyClick(box, Qt::Key_Escape);
+    fakes::drainEvents();
+  }
+}
+
 TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   Preferences preferences;
   const lockcore::Vault vault = seedVault(preferences, "Work");
@@ -188,6 +215,40 @@ TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
   ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().apps.size() == 1; }));
   EXPECT_EQ(model_->preferences().apps.front(), app);
   EXPECT_TRUE(fakes::spinUntil([&] { return view.authenticationSheet() == nullptr; }));
+}
+
+// Drawn as the sheet shows it, without the widget's background.
+QImage drawn(const QIcon& icon) { return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST_F(PresentationTest, AnAppWithoutAnIconOfItsOwnShowsAGenericProgramIcon) {
+  const QImage generic = drawn(QIcon(QStringLiteral(":/icons/application.svg")));
+  ASSERT_FALSE(generic.isNull());
+  for (const QString& iconName :
+       {QString(), QStringLiteral("org.example.NotInAnyTheme"), QString::fromStdString(folder / "gone.png")}) {
+    SCOPED_TRACE(iconName.toStdString());
+    EXPECT_EQ(drawn(ApplicationIcon::icon(iconName)), generic);
+  }
+}
+
+TEST_F(PresentationTest, TheConsentSheetShowsTheAppsOwnIcon) {
+  QImage red(32, 32, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  const QString iconFile = QString::fromStdString(folder / "editor.png");
+  ASSERT_TRUE(red.save(iconFile));
+  RestrictedApp app = restrictable("Editor");
+  ApplicationEntry entry = *platform.catalog().read(app.path);
+  entry.iconName = iconFile;
+  platform.catalog().addEntry(entry);
+
+  seedAppPassword();
+  ContentView& view = show();
+  unlockWindow();
+  view.offerApp(app);
+  ASSERT_NE(view.consentSheet(), nullptr);
+  auto* icon = child<ApplicationIcon>(*view.consentSheet(), QStringLiteral("applicationIcon"));
+  ASSERT_NE(icon, nullptr);
+  const QImage shown = icon->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
 }
 
 TEST_F(PresentationTest, CancellingTheConsentSheetAddsNothing) {

@@ -8,6 +8,7 @@
 #include "views/VaultForm.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -111,8 +112,7 @@ TEST_F(VaultFormTest, ThePasswordLineCountsCharactersAndTurnsOrangeWhenTheKindRe
   const auto lineShows = [&](int count) {
     const QString counted = child<TextLabel>(form, "passwordCount")->text();
     return rule(form)->text() == textOf(*model_, TextKey::passwordHelp) &&
-           counted.contains(QStringLiteral(">%1<").arg(count)) &&
-           counted.endsWith(QLatin1Char(' ') + textOf(*model_, TextKey::passwordLength).toHtmlEscaped());
+           counted == QStringLiteral("%1 ").arg(count) + textOf(*model_, TextKey::passwordLength);
   };
   const auto lineTone = [&] {
     const Tone tone = rule(form)->tone();
@@ -149,6 +149,22 @@ TEST_F(VaultFormTest, TheMismatchLineShowsOnlyForADifferentConfirmation) {
   EXPECT_EQ(child<TextLabel>(form, "passwordMismatch")->tone(), Tone::warning);
   QTest::keyClicks(confirmationField(form), QStringLiteral("c"));
   EXPECT_FALSE(mismatch(form)->isVisible());
+}
+
+TEST_F(VaultFormTest, TheMismatchLineHasItsPlaceSoNothingMovesWhileTheConfirmationIsTyped) {
+  VaultForm& form = openForm();
+  const QWidget* toggle = child<QCheckBox>(form, "understoodToggle");
+  const auto layout = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return std::pair(toggle->mapTo(&form, QPoint(0, 0)), form.height());
+  };
+  QTest::keyClicks(passwordField(form), QStringLiteral("abc"));
+  const auto matching = layout();
+  QTest::keyClicks(confirmationField(form), QStringLiteral("ab"));
+  ASSERT_TRUE(mismatch(form)->isVisible());
+  EXPECT_EQ(layout(), matching);
+  QTest::keyClicks(confirmationField(form), QStringLiteral("c"));
+  EXPECT_EQ(layout(), matching);
 }
 
 TEST_F(VaultFormTest, CreatingShowsProgressAtOnceThenRegistersTheVaultAndCloses) {

@@ -1,5 +1,6 @@
 #include "VaultViewTest.h"
 
+#include "views/PhraseBreaks.h"
 #include "views/ElidedLabel.h"
 #include "views/PasswordEditor.h"
 #include "views/Texts.h"
@@ -45,7 +46,7 @@ protected:
     for (const QLabel* label : widget.findChildren<QLabel*>()) {
       if (!label->isVisibleTo(&widget)) continue;
       const auto* elided = qobject_cast<const ElidedLabel*>(label);
-      check(elided ? elided->fullText() : label->text(), "label");
+      check(elided ? elided->fullText() : withoutPhraseJoiners(label->text()), "label");
     }
     for (const QAbstractButton* button : widget.findChildren<QAbstractButton*>()) {
       if (button->isVisibleTo(&widget)) check(button->text(), "button");

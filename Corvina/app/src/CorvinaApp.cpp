@@ -1,7 +1,9 @@
 #include "app/CorvinaApp.h"
 
 #include "views/ContentView.h"
+#include "views/ThemedStyle.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -14,6 +16,9 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
       locale_(model_),
       window_(model_, standardSheets()),
       tray_(model_) {
+  if (!qobject_cast<ThemedStyle*>(QApplication::style())) {
+    QApplication::setStyle(new ThemedStyle(QApplication::style()->name()));
+  }
   // The tray keeps Tessary running; only a quit that locked everything ends it.
   QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
   connect(window_.contentView(), &ContentView::firstShown, this, [this] { delegate_.setModel(&model_); });

@@ -1,7 +1,7 @@
 #include "views/AppConsentSheet.h"
 
+#include "views/ApplicationIcon.h"
 #include "views/Notice.h"
-#include "views/SymbolView.h"
 #include "views/TextLabel.h"
 #include "views/Texts.h"
 
@@ -23,8 +23,11 @@ AppConsentSheet::AppConsentSheet(AppModel& model, RestrictedApp candidate, QWidg
   auto* name = new TextLabel(TextStyle::headline);
   name->setText(candidate_.name);
   auto* app = new QHBoxLayout;
-  app->setSpacing(8);
-  app->addWidget(new SymbolView(Symbol::app, 18, Tone::accent));
+  app->setSpacing(10);
+  const std::optional<ApplicationEntry> entry = model.restriction().applicationEntry(candidate_.path);
+  auto* icon = new ApplicationIcon(entry ? entry->iconName : QString(), 32);
+  icon->setObjectName(QStringLiteral("applicationIcon"));
+  app->addWidget(icon);
   app->addWidget(name, 1);
 
   body()->addWidget(title_);

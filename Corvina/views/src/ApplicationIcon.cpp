@@ -1,7 +1,5 @@
 #include "views/ApplicationIcon.h"
 
-#include "views/Symbol.h"
-
 #include <QFileInfo>
 #include <QPainter>
 
@@ -17,7 +15,8 @@ QIcon ApplicationIcon::icon(const QString& iconName) {
     if (themed.isNull()) themed = QIcon::fromTheme(file.completeBaseName());
     if (!themed.isNull()) return themed;
   }
-  return QIcon::fromTheme(QStringLiteral("application-x-executable"), symbolIcon(Symbol::app, Tone::secondary));
+  // The theme's generic program icon, or a drawing of one in the same full-colour manner.
+  return QIcon::fromTheme(QStringLiteral("application-x-executable"), QIcon(QStringLiteral(":/icons/application.svg")));
 }
 
 ApplicationIcon::ApplicationIcon(const QString& iconName, int size, QWidget* parent)

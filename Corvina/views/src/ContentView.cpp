@@ -7,6 +7,7 @@
 #include "views/Notice.h"
 #include "views/OverviewPage.h"
 #include "views/PageHeader.h"
+#include "views/ProminentButton.h"
 #include "views/SearchBar.h"
 #include "views/SearchFilters.h"
 #include "views/SettingsPage.h"
@@ -18,6 +19,7 @@
 #include "model/AppModel.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -34,6 +36,8 @@ namespace corvina {
 using lockcore::TextKey;
 
 namespace {
+
+constexpr int kConfirmationTextWidth = 380;
 
 // Closed from its title bar, a confirmation finishes before any button counts as clicked.
 bool isConfirmed(const QMessageBox& box) {
@@ -373,7 +377,8 @@ QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextK
   box->setWindowTitle(QStringLiteral("Tessary"));
   box->setWindowModality(Qt::WindowModal);
   QPushButton* confirmButton =
-      box->addButton(QString(), destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+      destructive ? new ProminentButton(nullptr, ProminentButton::Kind::destructive) : new QPushButton;
+  box->addButton(confirmButton, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
   QPushButton* cancelButton = box->addButton(QString(), QMessageBox::RejectRole);
   confirmButton->setObjectName(QStringLiteral("confirmButton"));
   cancelButton->setObjectName(QStringLiteral("cancelButton"));
@@ -383,6 +388,10 @@ QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextK
   connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
   confirmationBox_ = box;
   retranslatePresentations();
+  // Wide enough that the help text reads as a paragraph, not a column of short lines.
+  if (auto* help = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    help->setMinimumWidth(kConfirmationTextWidth);
+  }
   return box;
 }
 

@@ -8,7 +8,6 @@
 #include "model/AppModel.h"
 #include "model/Secret.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -48,9 +47,12 @@ NewPasswordFields::NewPasswordFields(const AppModel& model, TextKey passwordKey,
   rule_->setObjectName(QStringLiteral("passwordRule"));
   count_->setObjectName(QStringLiteral("passwordCount"));
   mismatch_->setObjectName(QStringLiteral("passwordMismatch"));
-  // Fixed-width digits, so the count does not shift while typing.
-  count_->setTextFormat(Qt::RichText);
+  count_->setTextFormat(Qt::PlainText);
   count_->setWordWrap(false);
+  // Its line is kept while hidden, so that nothing below moves as the confirmation is typed.
+  QSizePolicy keepLine = mismatch_->sizePolicy();
+  keepLine.setRetainSizeWhenHidden(true);
+  mismatch_->setSizePolicy(keepLine);
   mismatch_->hide();
 
   auto* line = new QHBoxLayout;
@@ -105,15 +107,18 @@ void NewPasswordFields::retranslate() {
   confirmation_->setAccessibleName(confirmation);
   rule_->setText(textOf(model_, ruleKey_));
   mismatch_->setText(textOf(model_, TextKey::passwordMismatch));
+  // As wide as a two-digit count, so the rule beside it does not rewrap at the tenth character.
+  count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(countText(88)));
   render();
+}
+
+QString NewPasswordFields::countText(int count) const {
+  return QString::number(count) + QLatin1Char(' ') + textOf(model_, TextKey::passwordLength);
 }
 
 void NewPasswordFields::render() {
   const QString password = password_->text();
-  const QString digits = QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toHtmlEscaped();
-  count_->setText(QStringLiteral("<span style=\"font-family:'%1'\">%2</span> %3")
-                      .arg(digits, QString::number(characterCount(password)),
-                           textOf(model_, TextKey::passwordLength).toHtmlEscaped()));
+  count_->setText(countText(characterCount(password)));
   const Tone tone = !password.isEmpty() && !accepts(kind(), password) ? Tone::warning : Tone::secondary;
   rule_->setTone(tone);
   count_->setTone(tone);

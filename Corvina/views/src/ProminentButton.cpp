@@ -7,7 +7,7 @@
 
 namespace corvina {
 
-ProminentButton::ProminentButton(QWidget* parent) : QPushButton(parent) { applyColours(); }
+ProminentButton::ProminentButton(QWidget* parent, Kind kind) : QPushButton(parent), kind_(kind) { applyColours(); }
 
 void ProminentButton::changeEvent(QEvent* event) {
   QPushButton::changeEvent(event);
@@ -17,11 +17,11 @@ void ProminentButton::changeEvent(QEvent* event) {
 void ProminentButton::applyColours() {
   applying_ = true;
   const QPalette base = QApplication::palette(this);
-  const QColor accent = Theme::accent(base);
+  const QColor fill = kind_ == Kind::destructive ? Theme::error(base) : Theme::accent(base);
   const QColor label = Theme::onAccent(base);
   QPalette palette = this->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::Button, accent);
+    palette.setColor(group, QPalette::Button, fill);
     palette.setColor(group, QPalette::ButtonText, label);
   }
   setPalette(palette);

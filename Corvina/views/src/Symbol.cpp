@@ -16,19 +16,22 @@ struct SymbolRow {
   std::string_view themeName;
 };
 
-// The one mapping from symbol names to the freedesktop icon names drawn for them.
+// The one mapping from symbol names to the freedesktop icon names drawn for them. No name where
+// the common themes draw something else under it (a lightbulb for information, a nine-dot grid
+// for an app, a full-colour bubble for help) or where only a full-colour icon exists: those are
+// always the bundled drawing.
 constexpr std::array kSymbols{
-    SymbolRow{Symbol::app, "app", "application-x-executable-symbolic"},
-    SymbolRow{Symbol::appBadge, "app.badge", "view-app-grid-symbolic"},
-    SymbolRow{Symbol::appBadgeCheckmark, "app.badge.checkmark", "preferences-desktop-apps-symbolic"},
+    SymbolRow{Symbol::app, "app", ""},
+    SymbolRow{Symbol::appBadge, "app.badge", ""},
+    SymbolRow{Symbol::appBadgeCheckmark, "app.badge.checkmark", ""},
     SymbolRow{Symbol::arrowClockwise, "arrow.clockwise", "view-refresh-symbolic"},
     SymbolRow{Symbol::arrowUpRight, "arrow.up.right", "go-next-symbolic"},
     SymbolRow{Symbol::ellipsis, "ellipsis", "view-more-horizontal-symbolic"},
-    SymbolRow{Symbol::exclamationmarkShield, "exclamationmark.shield", "security-low-symbolic"},
-    SymbolRow{Symbol::exclamationmarkTriangle, "exclamationmark.triangle", "dialog-warning-symbolic"},
+    SymbolRow{Symbol::exclamationmarkShield, "exclamationmark.shield", ""},
+    SymbolRow{Symbol::exclamationmarkTriangle, "exclamationmark.triangle", ""},
     SymbolRow{Symbol::externaldriveBadgePersonCrop, "externaldrive.badge.person.crop", "drive-harddisk-symbolic"},
-    SymbolRow{Symbol::infoCircle, "info.circle", "dialog-information-symbolic"},
-    SymbolRow{Symbol::keyHorizontal, "key.horizontal", "dialog-password-symbolic"},
+    SymbolRow{Symbol::infoCircle, "info.circle", ""},
+    SymbolRow{Symbol::keyHorizontal, "key.horizontal", ""},
     SymbolRow{Symbol::lockAppDashed, "lock.app.dashed", "system-lock-screen-symbolic"},
     SymbolRow{Symbol::lockFill, "lock.fill", "changes-prevent-symbolic"},
     SymbolRow{Symbol::lockOpen, "lock.open", "changes-allow-symbolic"},
@@ -36,12 +39,13 @@ constexpr std::array kSymbols{
     SymbolRow{Symbol::lockShield, "lock.shield", "security-high-symbolic"},
     SymbolRow{Symbol::lockShieldFill, "lock.shield.fill", "security-high-symbolic"},
     SymbolRow{Symbol::lockSquare, "lock.square", "changes-prevent-symbolic"},
-    SymbolRow{Symbol::lockSquareStack, "lock.square.stack", "drive-multidisk-symbolic"},
+    SymbolRow{Symbol::lockSquareStack, "lock.square.stack", ""},
     SymbolRow{Symbol::magnifyingglass, "magnifyingglass", "edit-find-symbolic"},
     SymbolRow{Symbol::plus, "plus", "list-add-symbolic"},
-    SymbolRow{Symbol::questionmarkCircle, "questionmark.circle", "dialog-question-symbolic"},
+    SymbolRow{Symbol::questionmarkCircle, "questionmark.circle", ""},
     SymbolRow{Symbol::sliderHorizontal3, "slider.horizontal.3", "preferences-system-symbolic"},
     SymbolRow{Symbol::squareGrid2x2, "square.grid.2x2", "view-grid-symbolic"},
+    SymbolRow{Symbol::trash, "trash", "user-trash-symbolic"},
     SymbolRow{Symbol::xmarkCircleFill, "xmark.circle.fill", "edit-clear-symbolic"},
 };
 
@@ -57,6 +61,15 @@ constexpr const SymbolRow& row(Symbol symbol) noexcept { return kSymbols[static_
 
 QString toQString(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A disabled accent button loses its fill, so a symbol on it takes the disabled label colour;
+// other symbols fade.
+QColor disabledColor(Tone tone, const QPalette& palette) {
+  if (tone == Tone::onAccent) return palette.color(QPalette::Disabled, QPalette::ButtonText);
+  QColor color = toneColor(tone, palette);
+  color.setAlphaF(color.alphaF() * 0.38f);
+  return color;
 }
 
 // Draws a monochrome source icon in the colour of a tone, at whatever size and scale it is asked for.
@@ -76,8 +89,8 @@ public:
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
     QPixmap pixmap = source_.pixmap(size, scale, QIcon::Normal, state);
     if (pixmap.isNull()) return pixmap;
-    QColor color = toneColor(tone_, QApplication::palette());
-    if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.38f);
+    const QPalette palette = QApplication::palette();
+    const QColor color = mode == QIcon::Disabled ? disabledColor(tone_, palette) : toneColor(tone_, palette);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), pixmap.deviceIndependentSize()), color);
@@ -110,7 +123,7 @@ std::string_view themeIconName(Symbol symbol) noexcept { return row(symbol).them
 QIcon symbolIcon(Symbol symbol, Tone tone) {
   const SymbolRow& entry = row(symbol);
   const QIcon bundled(QStringLiteral(":/symbols/%1.svg").arg(toQString(entry.name)));
-  QIcon source = QIcon::fromTheme(toQString(entry.themeName), bundled);
+  QIcon source = entry.themeName.empty() ? bundled : QIcon::fromTheme(toQString(entry.themeName), bundled);
   return QIcon(new TintedIconEngine(std::move(source), tone));
 }
 

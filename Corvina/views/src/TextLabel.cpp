@@ -1,5 +1,7 @@
 #include "views/TextLabel.h"
 
+#include "views/PhraseBreaks.h"
+
 #include <QApplication>
 #include <QEvent>
 
@@ -48,6 +50,10 @@ TextLabel::TextLabel(TextStyle style, Tone tone, QWidget* parent) : QLabel(paren
   setFont(font(style));
   applyTone();
 }
+
+QString TextLabel::text() const { return withoutPhraseJoiners(QLabel::text()); }
+
+void TextLabel::setText(const QString& text) { QLabel::setText(keepJapanesePhrasesTogether(text)); }
 
 void TextLabel::setTone(Tone tone) {
   if (tone_ == tone) return;

@@ -16,19 +16,25 @@ QColor Theme::panelColor(const QPalette& palette) {
   return isDark(palette) ? QColor::fromRgbF(0.17f, 0.17f, 0.17f) : QColor::fromRgbF(1.0f, 1.0f, 1.0f);
 }
 
-QColor Theme::warning(const QPalette& palette) { return isDark(palette) ? QColor(255, 159, 10) : QColor(224, 118, 0); }
+QColor Theme::warning(const QPalette& palette) { return isDark(palette) ? QColor(255, 159, 10) : QColor(170, 80, 0); }
 
 QColor Theme::error(const QPalette& palette) { return isDark(palette) ? QColor(255, 105, 97) : QColor(200, 30, 30); }
 
 QColor Theme::secondaryText(const QPalette& palette) {
   QColor color = palette.color(QPalette::WindowText);
-  color.setAlphaF(isDark(palette) ? 0.62f : 0.66f);
+  color.setAlphaF(isDark(palette) ? 0.70f : 0.66f);
   return color;
 }
 
 QColor Theme::tertiaryText(const QPalette& palette) {
   QColor color = palette.color(QPalette::WindowText);
-  color.setAlphaF(isDark(palette) ? 0.42f : 0.45f);
+  color.setAlphaF(0.58f);
+  return color;
+}
+
+QColor Theme::controlBorder(const QPalette& palette) {
+  QColor color = palette.color(QPalette::WindowText);
+  color.setAlphaF(0.5f);
   return color;
 }
 

@@ -73,7 +73,8 @@ VaultRow::VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent)
   reveal_ = menu_->addAction(QString());
   remove_ = menu_->addAction(QString());
   menu_->addSeparator();
-  delete_ = menu_->addAction(QString());
+  // Drawn in the error colour: the one entry that destroys files.
+  delete_ = menu_->addAction(symbolIcon(Symbol::trash, Tone::error), QString());
   reveal_->setObjectName(QStringLiteral("revealAction"));
   remove_->setObjectName(QStringLiteral("removeAction"));
   delete_->setObjectName(QStringLiteral("deleteAction"));

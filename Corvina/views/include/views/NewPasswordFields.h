@@ -42,6 +42,8 @@ signals:
 private:
   void retranslate();
   void render();
+  // "12 characters", as the count under the fields reads.
+  QString countText(int count) const;
 
   const AppModel& model_;
   lockcore::TextKey passwordKey_;

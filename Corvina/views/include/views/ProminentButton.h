@@ -2,14 +2,19 @@
 
 #include <QPushButton>
 
+#include <cstdint>
+
 namespace corvina {
 
-// A push button filled with the accent colour, for the one main action of a view.
+// A push button filled with a strong colour, for the one main action of a view: the accent, or
+// the error colour for an action that destroys something.
 class ProminentButton : public QPushButton {
   Q_OBJECT
 
 public:
-  explicit ProminentButton(QWidget* parent = nullptr);
+  enum class Kind : std::uint8_t { main, destructive };
+
+  explicit ProminentButton(QWidget* parent = nullptr, Kind kind = Kind::main);
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -17,6 +22,7 @@ protected:
 private:
   void applyColours();
 
+  Kind kind_;
   bool applying_ = false;
 };
 

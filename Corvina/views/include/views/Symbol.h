@@ -35,13 +35,15 @@ enum class Symbol : std::uint8_t {
   questionmarkCircle,
   sliderHorizontal3,
   squareGrid2x2,
+  trash,
   xmarkCircleFill,
 };
 
 // The symbol's name, e.g. "lock.shield".
 std::string_view symbolName(Symbol symbol) noexcept;
 
-// The freedesktop icon name drawn for the symbol, e.g. "security-high-symbolic".
+// The freedesktop icon name drawn for the symbol, e.g. "security-high-symbolic"; empty for a
+// symbol that is always drawn from the bundled set.
 std::string_view themeIconName(Symbol symbol) noexcept;
 
 // The symbol in the colour of a tone: from the icon theme when it has the icon, else the drawing

@@ -30,6 +30,8 @@ public:
   // Text of lesser weight: captions, help texts.
   static QColor secondaryText(const QPalette& palette);
   static QColor tertiaryText(const QPalette& palette);
+  // The edge of a control such as a check box, visible on the window and on a field's fill.
+  static QColor controlBorder(const QPalette& palette);
 
   // The family whose Han glyphs have the language's regional shapes.
   static QString fontFamily(lockcore::Language language);
