@@ -27,7 +27,9 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
   connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &CorvinaApp::commitData, Qt::DirectConnection);
 }
 
-void CorvinaApp::start() { window_.show(); }
+void CorvinaApp::start(bool background) {
+  if (!background) window_.show();
+}
 
 void CorvinaApp::showWindow() { window_.present(); }
 

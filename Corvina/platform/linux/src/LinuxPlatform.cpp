@@ -1,7 +1,9 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/DesktopApplicationCatalog.h"
+#include "platform/linux/DesktopScreenLockWatcher.h"
 #include "platform/linux/DesktopSecuritySettings.h"
+#include "platform/linux/DiskImageToolPath.h"
 #include "platform/linux/FileManagerViewer.h"
 #include "platform/linux/LinuxSecurityProbe.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -10,13 +12,13 @@
 #include "platform/linux/SessionIdleClock.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11IdleClock.h"
+#include "platform/linux/XdgAutostart.h"
 
 #include "LockCore/Language.h"
 #include "LockCore/SystemCommandRunner.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDir>
 #include <QLocale>
 
 #include <string>
@@ -47,8 +49,7 @@ PlatformServices makeLinuxPlatformServices() {
 
   PlatformServices services;
   services.runner = runner;
-  services.diskImageToolPath =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessary-diskimage")).toStdString();
+  services.diskImageToolPath = diskImageToolPath(QCoreApplication::applicationDirPath().toStdString()).string();
   // The tool runs gocryptfs, which unmounts with fusermount3; all of them are Tessary's own.
   const std::vector<std::string> helpers{services.diskImageToolPath, "gocryptfs", "fusermount3"};
   services.workspace = std::make_unique<LinuxWorkspace>(x11, x11 ? X11Connection::open() : nullptr,
@@ -64,6 +65,9 @@ PlatformServices makeLinuxPlatformServices() {
   services.timers = std::make_unique<QtTimerSource>();
   services.securityProbe = std::make_unique<LinuxSecurityProbe>(std::move(runner));
   services.securitySettings = std::make_unique<DesktopSecuritySettings>();
+  services.screenLockWatcher =
+      std::make_unique<DesktopScreenLockWatcher>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+  services.loginStart = std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram());
   return services;
 }
 
