@@ -29,9 +29,10 @@ bool isPlainArgument(const std::string& argument) {
 
 // One argument of an Exec key: quoted where it holds anything but the plainest characters.
 // Inside quotes, ", `, $ and \ take a backslash; then the key's own string escaping doubles every
-// backslash, and % is doubled so it is no field code.
+// backslash. A % would have to be written %%, which GLib's launcher does not undo before it looks
+// for the program, so such a path is refused like a line break.
 std::string execArgument(const std::string& argument) {
-  if (argument.find_first_of("\n\r\t") != std::string::npos || argument.find('\0') != std::string::npos) {
+  if (argument.find_first_of("\n\r\t%") != std::string::npos || argument.find('\0') != std::string::npos) {
     throw std::invalid_argument("the program's path cannot be written into an autostart entry");
   }
   std::string quoted;
@@ -48,7 +49,6 @@ std::string execArgument(const std::string& argument) {
   std::string escaped;
   for (const char character : quoted) {
     if (character == '\\') escaped += '\\';
-    if (character == '%') escaped += '%';
     escaped += character;
   }
   return escaped;
