@@ -24,8 +24,9 @@ runtime_packages=(
   adwaita-icon-theme hicolor-icon-theme dbus
 )
 # libglib2.0-bin: the restriction tests launch entries with gio, as a person would.
+# desktop-file-utils, appstream: the installed desktop entry and metainfo are validated.
 test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
-  libglib2.0-bin)
+  libglib2.0-bin desktop-file-utils appstream)
 # The window benchmark compares Tessary with another Qt front end for encrypted folders.
 bench_packages=(sirikali)
 
