@@ -17,6 +17,7 @@ build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qcoro-qt6-dev libplist-dev libicu-dev libssl-dev nlohmann-json3-dev
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-icccm4-dev libglib2.0-dev
+  libwayland-dev wayland-protocols plasma-wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 runtime_packages=(

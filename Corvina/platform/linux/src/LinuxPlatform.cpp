@@ -11,6 +11,7 @@
 #include "platform/linux/QtTimerSource.h"
 #include "platform/linux/SessionIdleClock.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/WaylandIdleClock.h"
 #include "platform/linux/X11IdleClock.h"
 #include "platform/linux/XdgAutostart.h"
 
@@ -57,8 +58,10 @@ PlatformServices makeLinuxPlatformServices() {
   services.catalog = std::make_unique<DesktopApplicationCatalog>();
   if (x11 && !isWaylandSession()) {
     services.idleClock = std::make_unique<X11IdleClock>(x11);
+  } else if (std::unique_ptr<WaylandIdleClock> wayland = WaylandIdleClock::connect()) {
+    services.idleClock = std::move(wayland);  // Plasma, wlroots compositors
   } else {
-    services.idleClock = std::make_unique<SessionIdleClock>(QDBusConnection::sessionBus());
+    services.idleClock = std::make_unique<SessionIdleClock>(QDBusConnection::sessionBus());  // GNOME
   }
   services.sleepWatcher = std::make_unique<LogindSleepWatcher>(QDBusConnection::systemBus(), sleepInhibitReason());
   services.fileViewer = std::make_unique<FileManagerViewer>(QDBusConnection::sessionBus());
