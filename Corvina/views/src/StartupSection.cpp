@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace corvina {
@@ -18,9 +19,12 @@ StartupSection::StartupSection(AppModel& model, QWidget* parent)
   addText(TextKey::startAtLoginHelp, TextStyle::caption, Tone::secondary);
 
   // The box shows the stored choice again once the change has been made, or has failed.
-  connect(startAtLogin_, &QCheckBox::clicked, this, [this](bool checked) { model_.setStartAtLogin(checked); });
+  connect(startAtLogin_, &QCheckBox::clicked, this, [this](bool checked) {
+    model_.setStartAtLogin(checked).then([section = QPointer<StartupSection>(this)] {
+      if (section) section->render();
+    });
+  });
   connect(&model_, &AppModel::preferencesChanged, this, &StartupSection::render);
-  connect(&model_, &AppModel::alertChanged, this, &StartupSection::render);
   connect(&model_, &AppModel::languageChanged, this, &StartupSection::retranslate);
   retranslate();
   render();
