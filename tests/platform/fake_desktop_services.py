@@ -108,39 +108,34 @@ class IdleMonitor(dbus.service.Object):
         return self.milliseconds
 
 
-class ScreenSaver(dbus.service.Object):
-    INTERFACE = "org.freedesktop.ScreenSaver"
+def screen_saver(interface):
+    """A screen saver object reporting ActiveChanged on its interface, steered by the test."""
 
+    class Saver(dbus.service.Object):
+        @dbus.service.signal(interface, signature="b")
+        def ActiveChanged(self, active):
+            pass
+
+        @dbus.service.method(TEST, in_signature="b")
+        def EmitActiveChanged(self, active):
+            self.ActiveChanged(active)
+
+    return Saver
+
+
+class ScreenSaver(screen_saver("org.freedesktop.ScreenSaver")):
     def __init__(self, bus, milliseconds):
         super().__init__(bus, "/ScreenSaver")
         self.milliseconds = milliseconds
 
-    @dbus.service.method(INTERFACE, out_signature="u")
+    @dbus.service.method("org.freedesktop.ScreenSaver", out_signature="u")
     def GetSessionIdleTime(self):
         return self.milliseconds
 
-    @dbus.service.signal(INTERFACE, signature="b")
-    def ActiveChanged(self, active):
-        pass
 
-    @dbus.service.method(TEST, in_signature="b")
-    def EmitActiveChanged(self, active):
-        self.ActiveChanged(active)
-
-
-class GnomeScreenSaver(dbus.service.Object):
-    INTERFACE = "org.gnome.ScreenSaver"
-
+class GnomeScreenSaver(screen_saver("org.gnome.ScreenSaver")):
     def __init__(self, bus):
         super().__init__(bus, "/org/gnome/ScreenSaver")
-
-    @dbus.service.signal(INTERFACE, signature="b")
-    def ActiveChanged(self, active):
-        pass
-
-    @dbus.service.method(TEST, in_signature="b")
-    def EmitActiveChanged(self, active):
-        self.ActiveChanged(active)
 
 
 class FileManager(dbus.service.Object):

@@ -43,10 +43,7 @@ QCoro::Task<> AppModel::sweep() {
 QCoro::Task<> AppModel::tick() {
   if (!busy()) co_await refresh();
   restriction_->review();
-  if (screenLockPending_) {
-    co_await handleScreenLock();
-    co_return;
-  }
+  co_await handleScreenLock();  // a locking that found a vault operation running
 
   std::optional<double> idleSeconds;
   try {
@@ -71,6 +68,8 @@ QCoro::Task<> AppModel::tick() {
 QCoro::Task<> AppModel::handleScreenLock() {
   if (!screenLockPending_ || busy()) co_return;
   screenLockPending_ = false;
+  // The person has left: this stretch of inactivity needs no idle lock of its own.
+  idleHandled_ = true;
   co_await lockAll();  // the same lock-all as the idle lock
 }
 
