@@ -73,10 +73,18 @@ TEST_F(CorvinaAppTest, InTheBackgroundOnlyTheTrayShowsAndTheWindowOpensBehindThe
   CorvinaApp& app = start(true);
   EXPECT_FALSE(app.window().isVisible());
   EXPECT_TRUE(app.tray().icon().isVisible());
+  EXPECT_EQ(app.delegate().model(), &app.model());  // a quit locks first, window or not
 
   app.showWindow();
   ASSERT_TRUE(app.window().isVisible());
   EXPECT_TRUE(app.window().contentView()->isCovered());
+}
+
+TEST_F(CorvinaAppTest, InTheBackgroundAQuitLocksWhatAnEarlierRunLeftOpen) {
+  const lockcore::Vault vault = seedOpenVault();
+  start(true);
+  EXPECT_EQ(runUntilExit([this] { trayQuit()->trigger(); }), 0);
+  EXPECT_FALSE(platform.tool().isAttached(vault.path));
 }
 
 TEST_F(CorvinaAppTest, TheTraysQuitEndsTheLoopOnlyAfterEveryVaultIsLocked) {
