@@ -9,7 +9,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 if [[ "${TESSARY_SCREENSHOTS_INNER:-}" != 1 ]]; then
-  "$root/scripts/setup.sh" tests tessary-screenshots tessary-diskimage
+  "$root/scripts/setup.sh" tests tessary-diskimage
+  # The screenshot tool is built only when asked for; the choice stays in the build's cache.
+  cmake -S "$root" -B "$build" -DTESSARY_BUILD_SCREENSHOTS=ON >/dev/null
+  cmake --build "$build" --target tessary-screenshots
   export TESSARY_SCREENSHOTS_INNER=1
   exec "$root/tests/support/with-desktop.sh" --no-tray "$0" "$@"
 fi

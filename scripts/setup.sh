@@ -17,6 +17,7 @@ build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qcoro-qt6-dev libplist-dev libicu-dev libssl-dev nlohmann-json3-dev
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-icccm4-dev libglib2.0-dev
+  libwayland-dev wayland-protocols plasma-wayland-protocols
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # qt6-xdgdesktopportal-platformtheme: the desktop's own file chooser, through its portal, where
@@ -27,8 +28,9 @@ runtime_packages=(
 )
 # libglib2.0-bin: the restriction tests launch entries with gio, as a person would.
 # breeze-icon-theme: screenshots with another desktop's symbols (TESSARY_ICON_THEME=breeze).
+# desktop-file-utils, appstream: the installed desktop entry and metainfo are validated.
 test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
-  libglib2.0-bin breeze-icon-theme)
+  libglib2.0-bin breeze-icon-theme desktop-file-utils appstream)
 # The window benchmark compares Tessary with another Qt front end for encrypted folders.
 bench_packages=(sirikali)
 

@@ -26,9 +26,9 @@ protected:
     return vault;
   }
 
-  CorvinaApp& start() {
+  CorvinaApp& start(bool background = false) {
     app_ = std::make_unique<CorvinaApp>(platform.services(), settingsPath());
-    app_->start();
+    app_->start(background);
     EXPECT_TRUE(fakes::spinUntil([this] { return app_->model().appPassword().credentialStatusLoaded(); }));
     return *app_;
   }
@@ -66,6 +66,25 @@ TEST_F(CorvinaAppTest, OneModelIsSharedAndClosingTheWindowDoesNotQuit) {
   EXPECT_FALSE(app.window().isVisible());
   app.tray().menu().findChild<QAction*>(QStringLiteral("showAction"))->trigger();
   EXPECT_TRUE(app.window().isVisible());
+}
+
+TEST_F(CorvinaAppTest, InTheBackgroundOnlyTheTrayShowsAndTheWindowOpensBehindTheLockScreen) {
+  seedAppPassword();
+  CorvinaApp& app = start(true);
+  EXPECT_FALSE(app.window().isVisible());
+  EXPECT_TRUE(app.tray().icon().isVisible());
+  EXPECT_EQ(app.delegate().model(), &app.model());  // a quit locks first, window or not
+
+  app.showWindow();
+  ASSERT_TRUE(app.window().isVisible());
+  EXPECT_TRUE(app.window().contentView()->isCovered());
+}
+
+TEST_F(CorvinaAppTest, InTheBackgroundAQuitLocksWhatAnEarlierRunLeftOpen) {
+  const lockcore::Vault vault = seedOpenVault();
+  start(true);
+  EXPECT_EQ(runUntilExit([this] { trayQuit()->trigger(); }), 0);
+  EXPECT_FALSE(platform.tool().isAttached(vault.path));
 }
 
 TEST_F(CorvinaAppTest, TheTraysQuitEndsTheLoopOnlyAfterEveryVaultIsLocked) {

@@ -10,13 +10,14 @@ using namespace std::chrono_literals;
 class MonitoringTest : public ModelTest {
 protected:
   // A monitored model with one vault, unlocked, and one restricted application.
-  AppModel& startMonitored(int idleMinutes = 5, bool lockOnSleep = true) {
+  AppModel& startMonitored(int idleMinutes = 5, bool lockOnSleep = true, bool lockOnScreenLock = true) {
     Preferences preferences;
     vault = seedVault(preferences, "Docs");
     editor = restrictable("Editor");
     preferences.apps.append(editor);
     preferences.idleMinutes = idleMinutes;
     preferences.lockOnSleep = lockOnSleep;
+    preferences.lockOnScreenLock = lockOnScreenLock;
     seed(preferences);
     AppModel& model = start(true);
     unlockVault();
@@ -257,6 +258,69 @@ TEST_F(MonitoringTest, AnUnmonitoredModelNeverHoldsSleep) {
   model.setLockOnSleep(true);
   EXPECT_EQ(platform.sleepWatcher().holdCount(), 0);
   EXPECT_TRUE(platform.timers().repeatingIntervals().empty());
+}
+
+TEST_F(MonitoringTest, EachScreenLockingLocksEverythingOnce) {
+  AppModel& model = startMonitored();
+  platform.idleClock().setIdleSeconds(600);  // the idle lock is due as well
+  platform.screenLockWatcher().announceLocked();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !unlocked() && !model.busy(); }));
+  tick();  // the same absence: no second lock-all
+  EXPECT_EQ(platform.tool().count("detach"), 1);
+
+  platform.screenLockWatcher().announceUnlocked();
+  platform.idleClock().setIdleSeconds(1);
+  unlockVault();
+  platform.screenLockWatcher().announceLocked();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !unlocked() && !model.busy(); }));
+  EXPECT_EQ(platform.tool().count("detach"), 2);
+  EXPECT_FALSE(model.alert());
+}
+
+TEST_F(MonitoringTest, WithoutTheScreenLockALockingChangesNothing) {
+  AppModel& model = startMonitored(5, true, false);
+  platform.screenLockWatcher().announceLocked();
+  tick();
+  EXPECT_TRUE(unlocked());
+  model.setLockOnScreenLock(true);
+  EXPECT_TRUE(model.preferences().lockOnScreenLock);
+  tick();  // the locking came while it was off: nothing is left to do
+  EXPECT_TRUE(unlocked());
+}
+
+TEST_F(MonitoringTest, AScreenLockingDuringAVaultOperationWaitsForTheNextTick) {
+  AppModel& model = startMonitored();
+  const std::string other = folder / ".Other.sparsebundle";
+  platform.tool().addImage(other, "1234");
+  const Vault second = Vault::make("Other", other, std::nullopt);
+  const auto gate = platform.tool().holdNext("attach");
+  fakes::Running unlocking(model.unlock(second, QStringLiteral("1234")));
+  ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
+
+  platform.screenLockWatcher().announceLocked();
+  fakes::drainEvents();
+  EXPECT_TRUE(unlocked());
+  EXPECT_FALSE(model.alert());  // no lock-all was tried, so no "busy"
+  gate->release();
+  ASSERT_TRUE(unlocking.result());
+
+  tick();
+  EXPECT_FALSE(unlocked());
+  EXPECT_EQ(platform.tool().count("detach"), 1);
+  tick();  // handled: no second lock-all
+  EXPECT_EQ(platform.tool().count("detach"), 1);
+
+  // A screen that opens again before the next tick is not locked late.
+  unlockVault();
+  const auto held = platform.tool().holdNext("detach");
+  fakes::Running locking(model.lock(second));
+  ASSERT_TRUE(fakes::spinUntil([&] { return held->entered(); }));
+  platform.screenLockWatcher().announceLocked();
+  platform.screenLockWatcher().announceUnlocked();
+  held->release();
+  ASSERT_TRUE(locking.result());
+  tick();
+  EXPECT_TRUE(unlocked());
 }
 
 }  // namespace

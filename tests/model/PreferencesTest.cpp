@@ -23,6 +23,8 @@ Preferences sample() {
   preferences.language = QStringLiteral("zh-Hant");
   preferences.idleMinutes = 15;
   preferences.lockOnSleep = false;
+  preferences.lockOnScreenLock = false;
+  preferences.startAtLogin = true;
   return preferences;
 }
 
@@ -30,12 +32,14 @@ constexpr const char* kSampleJson = R"({"vaults":[{"id":"0A1B2C3D-4E5F-4A6B-8C7D
                                     R"("path":"\/home\/a\/.Tessary-Docs.sparsebundle","passwordKind":"digits"}],)"
                                     R"("apps":[{"id":"org.example.Editor.desktop","name":"Editor",)"
                                     R"("path":"\/usr\/share\/applications\/org.example.Editor.desktop"}],)"
-                                    R"("language":"zh-Hant","idleMinutes":15,"lockOnSleep":false})";
+                                    R"("language":"zh-Hant","idleMinutes":15,"lockOnSleep":false,)"
+                                    R"("lockOnScreenLock":false,"startAtLogin":true})";
 
 TEST(PreferencesTest, EncodesCompactlyInDeclarationOrderWithEscapedSlashes) {
   EXPECT_EQ(encodeJson(toJson(sample())), kSampleJson);
   EXPECT_EQ(encodeJson(toJson(Preferences{})),
-            R"({"vaults":[],"apps":[],"language":"system","idleMinutes":5,"lockOnSleep":true})");
+            R"({"vaults":[],"apps":[],"language":"system","idleMinutes":5,"lockOnSleep":true,)"
+            R"("lockOnScreenLock":true,"startAtLogin":false})");
 }
 
 TEST(PreferencesTest, ReadsBackWhatItWrites) {
@@ -47,13 +51,22 @@ TEST(PreferencesTest, ReadsBackWhatItWrites) {
 }
 
 TEST(PreferencesTest, AcceptsPlainSlashesAnyKeyOrderAndIgnoresUnknownKeys) {
-  const Preferences decoded = preferencesFromJson(
-      parseJson(R"({"lockOnSleep":false,"extra":{"a":[1,2]},"idleMinutes":15,"language":"zh-Hant",)"
-                R"("apps":[{"path":"/usr/share/applications/org.example.Editor.desktop","name":"Editor",)"
-                R"("id":"org.example.Editor.desktop","icon":"x"}],)"
-                R"("vaults":[{"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0fa1b2c3d4","name":"Docs",)"
-                R"("path":"/home/a/.Tessary-Docs.sparsebundle","passwordKind":"digits"}]})"));
+  const Preferences decoded = preferencesFromJson(parseJson(
+      R"({"lockOnSleep":false,"startAtLogin":true,"lockOnScreenLock":false,"extra":{"a":[1,2]},"idleMinutes":15,"language":"zh-Hant",)"
+      R"("apps":[{"path":"/usr/share/applications/org.example.Editor.desktop","name":"Editor",)"
+      R"("id":"org.example.Editor.desktop","icon":"x"}],)"
+      R"("vaults":[{"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0fa1b2c3d4","name":"Docs",)"
+      R"("path":"/home/a/.Tessary-Docs.sparsebundle","passwordKind":"digits"}]})"));
   EXPECT_EQ(decoded, sample());
+}
+
+TEST(PreferencesTest, AFileFromBeforeTheDesktopTogglesLoadsWithTheirDefaults) {
+  const Preferences decoded =
+      preferencesFromJson(parseJson(R"({"vaults":[],"apps":[],"language":"ko","idleMinutes":1,"lockOnSleep":false})"));
+  EXPECT_TRUE(decoded.lockOnScreenLock);
+  EXPECT_FALSE(decoded.startAtLogin);
+  EXPECT_EQ(decoded.language, QStringLiteral("ko"));
+  EXPECT_FALSE(decoded.lockOnSleep);
 }
 
 TEST(PreferencesTest, ClampsIdleMinutesBeyondTheIntegerRange) {
@@ -88,6 +101,9 @@ TEST(PreferencesTest, RefusesIncompleteOrMistypedRecords) {
       {"idleMinutes is a string", record("[]", "[]", R"(,"language":"ja","idleMinutes":"5","lockOnSleep":true)")},
       {"idleMinutes is a fraction", record("[]", "[]", R"(,"language":"ja","idleMinutes":5.5,"lockOnSleep":true)")},
       {"lockOnSleep is a number", record("[]", "[]", R"(,"language":"ja","idleMinutes":5,"lockOnSleep":1)")},
+      {"lockOnScreenLock is a string", record("[]", "[]", rest + R"(,"lockOnScreenLock":"true")")},
+      {"lockOnScreenLock is null", record("[]", "[]", rest + R"(,"lockOnScreenLock":null)")},
+      {"startAtLogin is a number", record("[]", "[]", rest + R"(,"startAtLogin":0)")},
       {"an app without a path", record("[]", R"([{"id":"a.desktop","name":"A"}])", rest)},
       {"an app id that is a number", record("[]", R"([{"id":7,"name":"A","path":"/a"}])", rest)},
       {"an app that is a string", record("[]", R"(["a.desktop"])", rest)},

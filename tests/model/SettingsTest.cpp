@@ -166,8 +166,9 @@ TEST_F(SettingsTest, FirstSaveCreatesAPrivateFolderAndFile) {
   EXPECT_FALSE(model.alert());
   EXPECT_EQ(mode(settingsPath().parent_path()), fs::perms::owner_all);
   EXPECT_EQ(mode(settingsPath()), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(fileContent(settingsPath()),
-            R"({"vaults":[],"apps":[],"language":"system","idleMinutes":5,"lockOnSleep":false})");
+  EXPECT_EQ(
+      fileContent(settingsPath()),
+      R"({"vaults":[],"apps":[],"language":"system","idleMinutes":5,"lockOnSleep":false,"lockOnScreenLock":true,"startAtLogin":false})");
 }
 
 TEST_F(SettingsTest, AnExistingFolderKeepsItsMode) {
@@ -202,14 +203,22 @@ TEST_F(SettingsTest, PathsAreStoredWithEscapedSlashesAndReadBackUnchanged) {
 }
 
 TEST_F(SettingsTest, UnknownKeysLoadAndAreDroppedAtTheNextSave) {
-  seedRaw(R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":7,"lockOnSleep":true,"theme":"dark"})");
+  // Also a file from before the screen-lock and login toggles: they take their defaults.
+  const std::string older =
+      R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":7,"lockOnSleep":true,"theme":"dark"})";
+  seedRaw(older);
   AppModel& model = start();
   EXPECT_TRUE(model.storageAvailable());
+  EXPECT_FALSE(model.alert());
   EXPECT_EQ(model.preferences().idleMinutes, 7);
+  EXPECT_TRUE(model.preferences().lockOnScreenLock);
+  EXPECT_FALSE(model.preferences().startAtLogin);
+  EXPECT_EQ(fileContent(settingsPath()), older);  // loading writes nothing
   model.setIdleMinutes(8);
   saved(model);
-  EXPECT_EQ(fileContent(settingsPath()),
-            R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":8,"lockOnSleep":true})");
+  EXPECT_EQ(
+      fileContent(settingsPath()),
+      R"({"vaults":[],"apps":[],"language":"ja","idleMinutes":8,"lockOnSleep":true,"lockOnScreenLock":true,"startAtLogin":false})");
 }
 
 TEST_F(SettingsTest, AFailedSaveKeepsTheChangeAndReportsIt) {
@@ -228,8 +237,9 @@ TEST_F(SettingsTest, SavesInOrderSoTheLastChangeWins) {
   for (int minutes = 1; minutes <= 20; ++minutes) model.setIdleMinutes(minutes);
   saved(model);
   EXPECT_FALSE(model.alert());
-  EXPECT_EQ(fileContent(settingsPath()),
-            R"({"vaults":[],"apps":[],"language":"system","idleMinutes":20,"lockOnSleep":true})");
+  EXPECT_EQ(
+      fileContent(settingsPath()),
+      R"({"vaults":[],"apps":[],"language":"system","idleMinutes":20,"lockOnSleep":true,"lockOnScreenLock":true,"startAtLogin":false})");
 }
 
 TEST_F(SettingsTest, APendingSaveStillReachesTheDiskWhenTheModelGoesAway) {
@@ -239,7 +249,7 @@ TEST_F(SettingsTest, APendingSaveStillReachesTheDiskWhenTheModelGoesAway) {
   this->model_.reset();
   EXPECT_TRUE(fakes::spinUntil([this] {
     return fileContent(settingsPath()) ==
-           R"({"vaults":[],"apps":[],"language":"system","idleMinutes":2,"lockOnSleep":true})";
+           R"({"vaults":[],"apps":[],"language":"system","idleMinutes":2,"lockOnSleep":true,"lockOnScreenLock":true,"startAtLogin":false})";
   }));
 }
 
@@ -258,8 +268,9 @@ TEST_F(SettingsTest, EachSettingSetterStoresItsFieldAndAnnouncesIt) {
   model.setIdleMinutes(0);  // no change, no announcement
   EXPECT_EQ(preferencesChanges, 3);
   saved(model);
-  EXPECT_EQ(fileContent(settingsPath()),
-            R"({"vaults":[],"apps":[],"language":"zh-Hans","idleMinutes":0,"lockOnSleep":false})");
+  EXPECT_EQ(
+      fileContent(settingsPath()),
+      R"({"vaults":[],"apps":[],"language":"zh-Hans","idleMinutes":0,"lockOnSleep":false,"lockOnScreenLock":true,"startAtLogin":false})");
 }
 
 TEST_F(SettingsTest, AnUnknownLanguageFollowsTheSystem) {

@@ -1,4 +1,5 @@
 // The services the application runs with, put together on a real desktop.
+#include "platform/linux/DiskImageToolPath.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "QtPrinters.h"
 #include "TestApplication.h"
@@ -16,9 +17,9 @@ TEST(LinuxPlatformTest, ProvidesEveryService) {
   tessary::test::testApplication();
   PlatformServices services = makeLinuxPlatformServices();
   EXPECT_TRUE(services.runner && services.workspace && services.catalog && services.idleClock &&
-              services.sleepWatcher && services.fileViewer && services.timers && services.securityProbe);
-  EXPECT_EQ(QString::fromStdString(services.diskImageToolPath),
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessary-diskimage")));
+              services.sleepWatcher && services.fileViewer && services.timers && services.securityProbe &&
+              services.screenLockWatcher && services.loginStart);
+  EXPECT_EQ(services.diskImageToolPath, diskImageToolPath(QCoreApplication::applicationDirPath().toStdString()));
 
   // On X11 the idle time comes from the server; this desktop has had no input yet.
   EXPECT_GE(QCoro::waitFor(services.idleClock->idleSeconds()).value_or(-1.0), 0.0);

@@ -3,7 +3,7 @@
 
     fake_desktop_services.py ADDRESS SERVICE [IDLE_MILLISECONDS]
 
-SERVICE is logind, mutter, screensaver or filemanager. Prints "ready" once the service's name
+SERVICE is logind, mutter, screensaver, gnome-screensaver or filemanager. Prints "ready" once the service's name
 is owned. Tests steer and inspect it through the org.tessary.Test interface on the same object.
 """
 import os
@@ -19,6 +19,27 @@ from gi.repository import GLib
 TEST = "org.tessary.Test"
 
 
+class Session(dbus.service.Object):
+    """The caller's session: Lock and Unlock signals, and LockedHint changes."""
+    INTERFACE = "org.freedesktop.login1.Session"
+    PATH = "/org/freedesktop/login1/session/_31"
+
+    def __init__(self, bus):
+        super().__init__(bus, self.PATH)
+
+    @dbus.service.signal(INTERFACE)
+    def Lock(self):
+        pass
+
+    @dbus.service.signal(INTERFACE)
+    def Unlock(self):
+        pass
+
+    @dbus.service.signal(dbus.PROPERTIES_IFACE, signature="sa{sv}as")
+    def PropertiesChanged(self, interface, changed, invalidated):
+        pass
+
+
 class Logind(dbus.service.Object):
     MANAGER = "org.freedesktop.login1.Manager"
 
@@ -26,6 +47,25 @@ class Logind(dbus.service.Object):
         super().__init__(bus, "/org/freedesktop/login1")
         self.calls = []
         self.readers = []
+        self.session = Session(bus)
+
+    @dbus.service.method(MANAGER, in_signature="s", out_signature="o")
+    def GetSession(self, session_id):
+        if session_id != "auto":
+            raise dbus.exceptions.DBusException("no such session", name="org.freedesktop.login1.NoSuchSession")
+        return dbus.ObjectPath(Session.PATH)
+
+    @dbus.service.method(TEST)
+    def EmitLock(self):
+        self.session.Lock()
+
+    @dbus.service.method(TEST)
+    def EmitUnlock(self):
+        self.session.Unlock()
+
+    @dbus.service.method(TEST, in_signature="b")
+    def SetLockedHint(self, locked):
+        self.session.PropertiesChanged(Session.INTERFACE, {"LockedHint": dbus.Boolean(locked)}, [])
 
     @dbus.service.method(MANAGER, in_signature="ssss", out_signature="h")
     def Inhibit(self, what, who, why, mode):
@@ -68,7 +108,22 @@ class IdleMonitor(dbus.service.Object):
         return self.milliseconds
 
 
-class ScreenSaver(dbus.service.Object):
+def screen_saver(interface):
+    """A screen saver object reporting ActiveChanged on its interface, steered by the test."""
+
+    class Saver(dbus.service.Object):
+        @dbus.service.signal(interface, signature="b")
+        def ActiveChanged(self, active):
+            pass
+
+        @dbus.service.method(TEST, in_signature="b")
+        def EmitActiveChanged(self, active):
+            self.ActiveChanged(active)
+
+    return Saver
+
+
+class ScreenSaver(screen_saver("org.freedesktop.ScreenSaver")):
     def __init__(self, bus, milliseconds):
         super().__init__(bus, "/ScreenSaver")
         self.milliseconds = milliseconds
@@ -76,6 +131,11 @@ class ScreenSaver(dbus.service.Object):
     @dbus.service.method("org.freedesktop.ScreenSaver", out_signature="u")
     def GetSessionIdleTime(self):
         return self.milliseconds
+
+
+class GnomeScreenSaver(screen_saver("org.gnome.ScreenSaver")):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/gnome/ScreenSaver")
 
 
 class FileManager(dbus.service.Object):
@@ -107,6 +167,7 @@ def main():
         "logind": ("org.freedesktop.login1", lambda: Logind(bus)),
         "mutter": ("org.gnome.Mutter.IdleMonitor", lambda: IdleMonitor(bus, milliseconds)),
         "screensaver": ("org.freedesktop.ScreenSaver", lambda: ScreenSaver(bus, milliseconds)),
+        "gnome-screensaver": ("org.gnome.ScreenSaver", lambda: GnomeScreenSaver(bus)),
         "filemanager": ("org.freedesktop.FileManager1", lambda: FileManager(bus)),
     }
     name, make = services[service]

@@ -11,6 +11,7 @@
 #include "views/SecuritySection.h"
 #include "views/SettingsPage.h"
 #include "views/SettingsSection.h"
+#include "views/StartupSection.h"
 #include "views/Sheet.h"
 #include "views/TextLabel.h"
 #include "views/Texts.h"
@@ -61,7 +62,7 @@ protected:
   static std::set<TextKey> shownSections(const SettingsPage& page) {
     std::set<TextKey> shown;
     for (const TextKey title : {TextKey::folderPassword, TextKey::appPassword, TextKey::language, TextKey::autoLock,
-                                TextKey::security, TextKey::privacy}) {
+                                TextKey::startup, TextKey::security, TextKey::privacy}) {
       if (page.section(title)->isVisible()) shown.insert(title);
     }
     return shown;
@@ -78,8 +79,8 @@ protected:
 
 TEST_F(SettingsPageTest, TheSearchShowsOnlyTheMatchingSections) {
   SettingsPage& page = showSettings();
-  const std::set<TextKey> all{TextKey::folderPassword, TextKey::appPassword, TextKey::language,
-                              TextKey::autoLock,       TextKey::security,    TextKey::privacy};
+  const std::set<TextKey> all{TextKey::folderPassword, TextKey::appPassword, TextKey::language, TextKey::autoLock,
+                              TextKey::startup,        TextKey::security,    TextKey::privacy};
   EXPECT_EQ(shownSections(page), all);
   EXPECT_FALSE(page.emptyState()->isVisible());
 
@@ -90,6 +91,8 @@ TEST_F(SettingsPageTest, TheSearchShowsOnlyTheMatchingSections) {
   } cases[] = {
       {"the word for disk encryption", textOf(Language::japanese, TextKey::fileVault), {TextKey::security}},
       {"the Korean word for sleep", QStringLiteral("잠자기"), {TextKey::autoLock}},
+      {"the Chinese word for screen", QStringLiteral("螢幕"), {TextKey::autoLock}},
+      {"the Japanese word for login", QStringLiteral("ログイン"), {TextKey::startup}},
       {"nothing known", QStringLiteral("zzqx"), {}},
       {"nothing typed", QString(), all},
   };
@@ -122,6 +125,31 @@ TEST_F(SettingsPageTest, TheAutoLockChoicesAreStoredAndSavedAtOnce) {
   QTest::keyClick(section.sleepToggle(), Qt::Key_Space);
   EXPECT_FALSE(model_->preferences().lockOnSleep);
   EXPECT_FALSE(saved().lockOnSleep);
+
+  ASSERT_TRUE(section.screenLockToggle()->isChecked());
+  EXPECT_EQ(section.screenLockToggle()->text(), textOf(*model_, TextKey::screenLock));
+  QTest::keyClick(section.screenLockToggle(), Qt::Key_Space);
+  EXPECT_FALSE(model_->preferences().lockOnScreenLock);
+  EXPECT_FALSE(saved().lockOnScreenLock);
+}
+
+TEST_F(SettingsPageTest, TheStartAtLoginIsOffUntilTurnedOnAndShowsWhatWasDone) {
+  QCheckBox& toggle = *showSettings().startupSection()->loginToggle();
+  EXPECT_FALSE(toggle.isChecked());
+  EXPECT_EQ(toggle.text(), textOf(*model_, TextKey::startAtLogin));
+  QTest::keyClick(&toggle, Qt::Key_Space);
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().startAtLogin; }));
+  EXPECT_TRUE(toggle.isChecked());
+  EXPECT_TRUE(saved().startAtLogin);
+  EXPECT_EQ(platform.loginStart().changes(), std::vector<bool>{true});
+
+  // Refused: the box goes back to what is stored, and the alert says why.
+  platform.loginStart().setFailing(true);
+  QTest::keyClick(&toggle, Qt::Key_Space);
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->alert().has_value(); }));
+  EXPECT_EQ(model_->alert(), TextKey::loginStartFailed);
+  EXPECT_TRUE(toggle.isChecked());
+  EXPECT_TRUE(model_->preferences().startAtLogin);
 }
 
 TEST_F(SettingsPageTest, AnUnlistedStoredIdleTimeIsShownAmongTheChoices) {

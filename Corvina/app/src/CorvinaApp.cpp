@@ -32,7 +32,15 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
   connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &CorvinaApp::commitData, Qt::DirectConnection);
 }
 
-void CorvinaApp::start() { window_.show(); }
+void CorvinaApp::start(bool background) {
+  if (!background) {
+    window_.show();
+    return;
+  }
+  // Without the window a whole session may pass: a quit must still lock what is open, such as
+  // vaults a previous run left mounted.
+  delegate_.setModel(&model_);
+}
 
 void CorvinaApp::showWindow() { window_.present(); }
 

@@ -1,5 +1,6 @@
 #include "model/AppModel.h"
 
+#include "model/LifetimeBound.h"
 #include "model/LoggingCommandRunner.h"
 #include "model/SettingsFile.h"
 
@@ -22,6 +23,7 @@ AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::pat
     : QObject(parent),
       platform_(std::move(platform)),
       securityProbe_(std::move(platform_.securityProbe)),
+      loginStart_(std::move(platform_.loginStart)),
       service_(std::make_shared<LoggingCommandRunner>(platform_.runner), platform_.diskImageToolPath),
       settings_(std::make_unique<SettingsStore>(storageURL ? std::move(*storageURL) : defaultSettingsPath())),
       password_(std::make_unique<AppPassword>(settings_->file().parent_path() / "app-password.json")),
@@ -73,6 +75,29 @@ void AppModel::setLockOnSleep(bool lockOnSleep) {
   } else {
     platform_.sleepWatcher->releaseSleep();
   }
+}
+
+void AppModel::setLockOnScreenLock(bool lockOnScreenLock) {
+  settings_->updatePreferences([&](Preferences& preferences) { preferences.lockOnScreenLock = lockOnScreenLock; });
+}
+
+QCoro::Task<> AppModel::setStartAtLogin(bool startAtLogin) {
+  loginStartWanted_ = startAtLogin;
+  if (applyingLoginStart_) co_return;  // the change under way goes on to this one
+  applyingLoginStart_ = true;
+  while (loginStartWanted_ && *loginStartWanted_ != preferences().startAtLogin) {
+    const bool wanted = *loginStartWanted_;
+    const auto apply = [loginStart = loginStart_, wanted] { loginStart->setEnabled(wanted); };
+    const std::string choice = wanted ? "on" : "off";
+    const bool applied = co_await succeedsOnWorker(this, tessarySettings, "turning the start at login", choice, apply);
+    if (!applied) {
+      setAlert(TextKey::loginStartFailed);
+      break;
+    }
+    settings_->updatePreferences([&](Preferences& preferences) { preferences.startAtLogin = wanted; });
+  }
+  loginStartWanted_.reset();
+  applyingLoginStart_ = false;
 }
 
 void AppModel::save() { settings_->save(); }

@@ -21,6 +21,12 @@ void AppModel::installMonitoring() {
   connect(platform_.workspace.get(), &Workspace::applicationActivated, restriction_.get(), &AppRestriction::enforce);
   connect(platform_.sleepWatcher.get(), &SleepWatcher::willSleep, this, [this] { handleWillSleep(); });
   connect(platform_.sleepWatcher.get(), &SleepWatcher::didWake, this, [this] { handleDidWake(); });
+  connect(platform_.screenLockWatcher.get(), &ScreenLockWatcher::screenLocked, this, [this] {
+    screenLockPending_ = preferences().lockOnScreenLock;
+    handleScreenLock();
+  });
+  connect(platform_.screenLockWatcher.get(), &ScreenLockWatcher::screenUnlocked, this,
+          [this] { screenLockPending_ = false; });
   if (preferences().lockOnSleep) platform_.sleepWatcher->holdSleep();
   platform_.timers->startRepeating(kTickInterval, [model = QPointer<AppModel>(this)] {
     if (model) model->tick();
@@ -37,6 +43,7 @@ QCoro::Task<> AppModel::sweep() {
 QCoro::Task<> AppModel::tick() {
   if (!busy()) co_await refresh();
   restriction_->review();
+  co_await handleScreenLock();  // a locking that found a vault operation running
 
   std::optional<double> idleSeconds;
   try {
@@ -54,6 +61,16 @@ QCoro::Task<> AppModel::tick() {
   if (idleHandled_ || busy()) co_return;
   idleHandled_ = true;
   co_await lockAll();
+}
+
+// The watcher reports each locking once; a locking that finds a vault operation running is
+// handled by the next tick, unless the screen opens again first.
+QCoro::Task<> AppModel::handleScreenLock() {
+  if (!screenLockPending_ || busy()) co_return;
+  screenLockPending_ = false;
+  // The person has left: this stretch of inactivity needs no idle lock of its own.
+  idleHandled_ = true;
+  co_await lockAll();  // the same lock-all as the idle lock
 }
 
 QCoro::Task<> AppModel::handleWillSleep() {

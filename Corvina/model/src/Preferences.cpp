@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace corvina {
 namespace {
@@ -19,6 +20,12 @@ int clampedMinutes(std::int64_t minutes) noexcept {
       std::clamp<std::int64_t>(minutes, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// A key newer files have: absent, it keeps its default; present, it must be a boolean.
+bool optionalBoolean(const lockcore::Json& object, std::string_view key, bool fallback) {
+  if (!object.contains(std::string(key))) return fallback;
+  return lockcore::requireBoolean(object, key);
+}
+
 }  // namespace
 
 lockcore::Json toJson(const Preferences& preferences) {
@@ -33,6 +40,8 @@ lockcore::Json toJson(const Preferences& preferences) {
   json["language"] = preferences.language.toStdString();
   json["idleMinutes"] = preferences.idleMinutes;
   json["lockOnSleep"] = preferences.lockOnSleep;
+  json["lockOnScreenLock"] = preferences.lockOnScreenLock;
+  json["startAtLogin"] = preferences.startAtLogin;
   return json;
 }
 
@@ -47,6 +56,8 @@ Preferences preferencesFromJson(const lockcore::Json& json) {
   preferences.language = QString::fromStdString(lockcore::requireString(json, "language"));
   preferences.idleMinutes = clampedMinutes(lockcore::requireInteger(json, "idleMinutes"));
   preferences.lockOnSleep = lockcore::requireBoolean(json, "lockOnSleep");
+  preferences.lockOnScreenLock = optionalBoolean(json, "lockOnScreenLock", preferences.lockOnScreenLock);
+  preferences.startAtLogin = optionalBoolean(json, "startAtLogin", preferences.startAtLogin);
   return preferences;
 }
 

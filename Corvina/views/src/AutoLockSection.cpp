@@ -27,9 +27,11 @@ AutoLockSection::AutoLockSection(AppModel& model, QWidget* parent)
       model_(model),
       pickerTitle_(new TextLabel(TextStyle::body)),
       picker_(new QComboBox),
-      sleepLock_(new QCheckBox) {
+      sleepLock_(new QCheckBox),
+      screenLock_(new QCheckBox) {
   picker_->setObjectName(QStringLiteral("autoLockPicker"));
   sleepLock_->setObjectName(QStringLiteral("sleepLockToggle"));
+  screenLock_->setObjectName(QStringLiteral("screenLockToggle"));
   for (const int minutes : kChoices) picker_->addItem(QString(), minutes);
   picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   pickerTitle_->setWordWrap(false);
@@ -45,12 +47,14 @@ AutoLockSection::AutoLockSection(AppModel& model, QWidget* parent)
   body()->addLayout(pickerRow);
   body()->addWidget(sleepLock_);
   addText(TextKey::sleepHelp, TextStyle::caption, Tone::secondary);
+  body()->addWidget(screenLock_);
 
   connect(picker_, &QComboBox::activated, this, [this](int index) {
     const int minutes = picker_->itemData(index).toInt();
     if (minutes != model_.preferences().idleMinutes) model_.setIdleMinutes(minutes);
   });
   connect(sleepLock_, &QCheckBox::clicked, this, [this](bool checked) { model_.setLockOnSleep(checked); });
+  connect(screenLock_, &QCheckBox::clicked, this, [this](bool checked) { model_.setLockOnScreenLock(checked); });
   connect(&model_, &AppModel::preferencesChanged, this, &AutoLockSection::render);
   connect(&model_, &AppModel::languageChanged, this, &AutoLockSection::retranslate);
   retranslate();
@@ -70,6 +74,7 @@ void AutoLockSection::retranslate() {
     picker_->setItemText(index, minutesLabel(picker_->itemData(index).toInt()));
   }
   sleepLock_->setText(textOf(model_, TextKey::sleepLock));
+  screenLock_->setText(textOf(model_, TextKey::screenLock));
 }
 
 void AutoLockSection::render() {
@@ -85,6 +90,7 @@ void AutoLockSection::render() {
   }
   picker_->setCurrentIndex(index);
   sleepLock_->setChecked(model_.preferences().lockOnSleep);
+  screenLock_->setChecked(model_.preferences().lockOnScreenLock);
 }
 
 }  // namespace corvina

@@ -19,7 +19,9 @@ std::span<const TextKey> relatedKeys(TextKey title) {
                                            TextKey::passwordType,    TextKey::digitsOnly,     TextKey::lettersOnly,
                                            TextKey::lettersAndDigits};
   static constexpr std::array kLanguage{TextKey::systemLanguage};
-  static constexpr std::array kAutoLock{TextKey::autoLockBody, TextKey::sleepLock, TextKey::minutes};
+  static constexpr std::array kAutoLock{TextKey::autoLockBody, TextKey::sleepLock, TextKey::minutes,
+                                        TextKey::screenLock};
+  static constexpr std::array kStartup{TextKey::startAtLogin, TextKey::startAtLoginHelp};
   static constexpr std::array kSecurity{TextKey::fileVault, TextKey::gatekeeper, TextKey::sip, TextKey::checkSecurity};
   static constexpr std::array kPrivacy{TextKey::privacyBody};
   switch (title) {
@@ -27,6 +29,7 @@ std::span<const TextKey> relatedKeys(TextKey title) {
   case TextKey::appPassword: return kAppPassword;
   case TextKey::language: return kLanguage;
   case TextKey::autoLock: return kAutoLock;
+  case TextKey::startup: return kStartup;
   case TextKey::security: return kSecurity;
   case TextKey::privacy: return kPrivacy;
   default: return {};

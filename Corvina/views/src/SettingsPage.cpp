@@ -7,6 +7,7 @@
 #include "views/LanguageSection.h"
 #include "views/SearchFilters.h"
 #include "views/SecuritySection.h"
+#include "views/StartupSection.h"
 #include "views/SettingsSection.h"
 #include "views/Texts.h"
 
@@ -27,9 +28,10 @@ SettingsPage::SettingsPage(AppModel& model, QWidget* parent)
       appPassword_(new AppPasswordSection(model)),
       language_(new LanguageSection(model)),
       autoLock_(new AutoLockSection(model)),
+      startup_(new StartupSection(model)),
       security_(new SecuritySection(model)),
       privacy_(new SettingsSection(model, TextKey::privacy)),
-      sections_{folderPassword_, appPassword_, language_, autoLock_, security_, privacy_},
+      sections_{folderPassword_, appPassword_, language_, autoLock_, startup_, security_, privacy_},
       empty_(new EmptyState(model, TextKey::noSearchResults, Symbol::magnifyingglass, TextKey::searchHelp)) {
   empty_->setObjectName(QStringLiteral("settingsEmptyState"));
   privacy_->addText(TextKey::privacyBody, TextStyle::body, Tone::secondary);

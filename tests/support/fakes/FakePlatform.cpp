@@ -14,13 +14,17 @@ FakePlatform::FakePlatform(std::string mountRoot)
       ownedTimers_(std::make_unique<FakeTimerSource>()),
       securityProbe_(std::make_shared<FakeSecurityProbe>()),
       ownedSecuritySettings_(std::make_unique<FakeSecuritySettings>()),
+      ownedScreenLockWatcher_(std::make_unique<FakeScreenLockWatcher>()),
+      ownedLoginStart_(std::make_unique<FakeLoginStart>()),
       workspace_(ownedWorkspace_.get()),
       catalog_(ownedCatalog_.get()),
       idleClock_(ownedIdleClock_.get()),
       sleepWatcher_(ownedSleepWatcher_.get()),
       fileViewer_(ownedFileViewer_.get()),
       timers_(ownedTimers_.get()),
-      securitySettings_(ownedSecuritySettings_.get()) {
+      securitySettings_(ownedSecuritySettings_.get()),
+      screenLockWatcher_(ownedScreenLockWatcher_.get()),
+      loginStart_(ownedLoginStart_.get()) {
   ensureCoreApplication();
 }
 
@@ -42,6 +46,8 @@ PlatformServices FakePlatform::services() {
       .timers = std::move(ownedTimers_),
       .securityProbe = std::make_unique<SharedProbe>(securityProbe_),
       .securitySettings = std::move(ownedSecuritySettings_),
+      .screenLockWatcher = std::move(ownedScreenLockWatcher_),
+      .loginStart = std::move(ownedLoginStart_),
   };
 }
 

@@ -4,6 +4,8 @@
 #include "fakes/FakeDiskImageTool.h"
 #include "fakes/FakeFileViewer.h"
 #include "fakes/FakeIdleClock.h"
+#include "fakes/FakeLoginStart.h"
+#include "fakes/FakeScreenLockWatcher.h"
 #include "fakes/FakeSecurityProbe.h"
 #include "fakes/FakeSecuritySettings.h"
 #include "fakes/FakeSleepWatcher.h"
@@ -37,6 +39,8 @@ public:
   FakeTimerSource& timers() const noexcept { return *timers_; }
   FakeSecurityProbe& securityProbe() const noexcept { return *securityProbe_; }
   FakeSecuritySettings& securitySettings() const noexcept { return *securitySettings_; }
+  FakeScreenLockWatcher& screenLockWatcher() const noexcept { return *screenLockWatcher_; }
+  FakeLoginStart& loginStart() const noexcept { return *loginStart_; }
 
   // Opens every gate of the tool and the probe, so no worker stays blocked.
   void releaseAll();
@@ -51,6 +55,8 @@ private:
   std::unique_ptr<FakeTimerSource> ownedTimers_;
   std::shared_ptr<FakeSecurityProbe> securityProbe_;
   std::unique_ptr<FakeSecuritySettings> ownedSecuritySettings_;
+  std::unique_ptr<FakeScreenLockWatcher> ownedScreenLockWatcher_;
+  std::unique_ptr<FakeLoginStart> ownedLoginStart_;
   FakeWorkspace* workspace_;
   FakeApplicationCatalog* catalog_;
   FakeIdleClock* idleClock_;
@@ -58,6 +64,8 @@ private:
   FakeFileViewer* fileViewer_;
   FakeTimerSource* timers_;
   FakeSecuritySettings* securitySettings_;
+  FakeScreenLockWatcher* screenLockWatcher_;
+  FakeLoginStart* loginStart_;
 };
 
 }  // namespace corvina::fakes

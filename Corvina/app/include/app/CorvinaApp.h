@@ -26,8 +26,9 @@ public:
   explicit CorvinaApp(PlatformServices platform, std::optional<std::filesystem::path> storageURL = std::nullopt,
                       QObject* parent = nullptr);
 
-  // Opens the main window.
-  void start();
+  // Opens the main window, or in the background only the tray: the window opens when asked for,
+  // behind the lock screen when an app password is set, as at any start.
+  void start(bool background = false);
 
   // A request to quit: the delegate decides, and the event loop ends only when it agrees.
   void terminate();

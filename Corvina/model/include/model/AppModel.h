@@ -78,6 +78,10 @@ public:
   void setLanguage(const QString& language);
   void setIdleMinutes(int minutes);
   void setLockOnSleep(bool lockOnSleep);
+  void setLockOnScreenLock(bool lockOnScreenLock);
+  // Arranges or cancels the start at login, then stores the choice; when that fails the stored
+  // choice stays as it was and the alert says so. Quick changes end with the last one applied.
+  QCoro::Task<> setStartAtLogin(bool startAtLogin);
   // Writes the preferences atomically; failures set the alert to metadataFailed. The file is
   // written off the main thread, so a failure is reported once that write has ended.
   void save();
@@ -137,6 +141,7 @@ private:
   QCoro::Task<> tick();
   QCoro::Task<> handleWillSleep();
   QCoro::Task<> handleDidWake();
+  QCoro::Task<> handleScreenLock();
 
   // Published fields.
   Published<std::optional<std::vector<lockcore::Attachment>>, AppModel> attachments_{this,
@@ -150,6 +155,7 @@ private:
   // goes away keeps what it needs. The collaborators go before the platform they use.
   PlatformServices platform_;
   std::shared_ptr<SecurityProbe> securityProbe_;
+  std::shared_ptr<LoginStart> loginStart_;
   lockcore::VaultService service_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<AppPassword> password_;
@@ -158,7 +164,10 @@ private:
   bool listingFails_ = false;  // the last refresh failed; its failure is logged once
   bool idleHandled_ = false;
   bool monitoring_ = false;
-  std::uint64_t wakeCount_ = 0;  // tells the sleep handler whether the system woke meanwhile
+  std::uint64_t wakeCount_ = 0;     // tells the sleep handler whether the system woke meanwhile
+  bool screenLockPending_ = false;  // the screen locked and its lock-all has not started yet
+  std::optional<bool> loginStartWanted_;
+  bool applyingLoginStart_ = false;
 };
 
 }  // namespace corvina

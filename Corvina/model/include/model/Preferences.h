@@ -21,13 +21,18 @@ struct Preferences {
   QString language = kSystemLanguage;  // a language tag, or anything else to follow the system
   int idleMinutes = 5;                 // 0 or less: never
   bool lockOnSleep = true;
+  // Added after the first release: a file without them loads with these values.
+  bool lockOnScreenLock = true;
+  bool startAtLogin = false;
 
   friend bool operator==(const Preferences&, const Preferences&) = default;
 };
 
-// Keys in declaration order: vaults, apps, language, idleMinutes, lockOnSleep.
+// Keys in declaration order: vaults, apps, language, idleMinutes, lockOnSleep, lockOnScreenLock,
+// startAtLogin.
 lockcore::Json toJson(const Preferences& preferences);
-// Every key required; unknown keys ignored. Throws lockcore::DecodingError.
+// Every key of the first release required, the later ones optional, any present one of its
+// type; unknown keys ignored. Throws lockcore::DecodingError.
 Preferences preferencesFromJson(const lockcore::Json& json);
 
 }  // namespace corvina

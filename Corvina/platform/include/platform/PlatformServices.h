@@ -3,7 +3,9 @@
 #include "platform/ApplicationCatalog.h"
 #include "platform/FileViewer.h"
 #include "platform/IdleClock.h"
+#include "platform/LoginStart.h"
 #include "platform/SecurityProbe.h"
+#include "platform/ScreenLockWatcher.h"
 #include "platform/SecuritySettings.h"
 #include "platform/SleepWatcher.h"
 #include "platform/TimerSource.h"
@@ -29,6 +31,8 @@ struct PlatformServices {
   std::unique_ptr<TimerSource> timers;
   std::unique_ptr<SecurityProbe> securityProbe;
   std::unique_ptr<SecuritySettings> securitySettings;  // none: the desktop has none to open
+  std::unique_ptr<ScreenLockWatcher> screenLockWatcher;
+  std::unique_ptr<LoginStart> loginStart;
 };
 
 }  // namespace corvina

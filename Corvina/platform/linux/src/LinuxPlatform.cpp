@@ -1,7 +1,9 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/DesktopApplicationCatalog.h"
+#include "platform/linux/DesktopScreenLockWatcher.h"
 #include "platform/linux/DesktopSecuritySettings.h"
+#include "platform/linux/DiskImageToolPath.h"
 #include "platform/linux/FileManagerViewer.h"
 #include "platform/linux/LinuxSecurityProbe.h"
 #include "platform/linux/LinuxWorkspace.h"
@@ -9,14 +11,15 @@
 #include "platform/linux/QtTimerSource.h"
 #include "platform/linux/SessionIdleClock.h"
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/WaylandIdleClock.h"
 #include "platform/linux/X11IdleClock.h"
+#include "platform/linux/XdgAutostart.h"
 
 #include "LockCore/Language.h"
 #include "LockCore/SystemCommandRunner.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDir>
 #include <QLocale>
 
 #include <string>
@@ -47,8 +50,7 @@ PlatformServices makeLinuxPlatformServices() {
 
   PlatformServices services;
   services.runner = runner;
-  services.diskImageToolPath =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessary-diskimage")).toStdString();
+  services.diskImageToolPath = diskImageToolPath(QCoreApplication::applicationDirPath().toStdString()).string();
   // The tool runs gocryptfs, which unmounts with fusermount3; all of them are Tessary's own.
   const std::vector<std::string> helpers{services.diskImageToolPath, "gocryptfs", "fusermount3"};
   services.workspace = std::make_unique<LinuxWorkspace>(x11, x11 ? X11Connection::open() : nullptr,
@@ -56,14 +58,19 @@ PlatformServices makeLinuxPlatformServices() {
   services.catalog = std::make_unique<DesktopApplicationCatalog>();
   if (x11 && !isWaylandSession()) {
     services.idleClock = std::make_unique<X11IdleClock>(x11);
+  } else if (std::unique_ptr<WaylandIdleClock> wayland = WaylandIdleClock::connect()) {
+    services.idleClock = std::move(wayland);  // Plasma, wlroots compositors
   } else {
-    services.idleClock = std::make_unique<SessionIdleClock>(QDBusConnection::sessionBus());
+    services.idleClock = std::make_unique<SessionIdleClock>(QDBusConnection::sessionBus());  // GNOME
   }
   services.sleepWatcher = std::make_unique<LogindSleepWatcher>(QDBusConnection::systemBus(), sleepInhibitReason());
   services.fileViewer = std::make_unique<FileManagerViewer>(QDBusConnection::sessionBus());
   services.timers = std::make_unique<QtTimerSource>();
   services.securityProbe = std::make_unique<LinuxSecurityProbe>(std::move(runner));
   services.securitySettings = std::make_unique<DesktopSecuritySettings>();
+  services.screenLockWatcher =
+      std::make_unique<DesktopScreenLockWatcher>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+  services.loginStart = std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram());
   return services;
 }
 

@@ -10,7 +10,7 @@ namespace corvina {
 class AppModel;
 
 // Automatic locking: after how many idle minutes everything is locked, and whether it is locked
-// when the computer goes to sleep. Each choice is stored at once.
+// when the computer goes to sleep or the screen locks. Each choice is stored at once.
 class AutoLockSection : public SettingsSection {
   Q_OBJECT
 
@@ -19,6 +19,7 @@ public:
 
   QComboBox* picker() const noexcept { return picker_; }
   QCheckBox* sleepToggle() const noexcept { return sleepLock_; }
+  QCheckBox* screenLockToggle() const noexcept { return screenLock_; }
 
 private:
   void retranslate();
@@ -29,6 +30,7 @@ private:
   TextLabel* pickerTitle_;
   QComboBox* picker_;
   QCheckBox* sleepLock_;
+  QCheckBox* screenLock_;
 };
 
 }  // namespace corvina

@@ -18,6 +18,7 @@ class FolderPasswordSection;
 class LanguageSection;
 class SecuritySection;
 class SettingsSection;
+class StartupSection;
 
 // The settings: six sections, each shown while it matches the settings search, or the
 // no-results state when none does. The vault form and the password editor are asked for with
@@ -39,6 +40,7 @@ public:
   AppPasswordSection* appPasswordSection() const noexcept { return appPassword_; }
   LanguageSection* languageSection() const noexcept { return language_; }
   AutoLockSection* autoLockSection() const noexcept { return autoLock_; }
+  StartupSection* startupSection() const noexcept { return startup_; }
   SecuritySection* securitySection() const noexcept { return security_; }
   EmptyState* emptyState() const noexcept { return empty_; }
 
@@ -55,6 +57,7 @@ private:
   AppPasswordSection* appPassword_;
   LanguageSection* language_;
   AutoLockSection* autoLock_;
+  StartupSection* startup_;
   SecuritySection* security_;
   SettingsSection* privacy_;
   QList<SettingsSection*> sections_;

@@ -10,7 +10,8 @@ namespace corvina {
 
 // The idle time Wayland compositors publish on the session bus: GNOME's
 // org.gnome.Mutter.IdleMonitor, else the org.freedesktop.ScreenSaver of KDE on X11 (Plasma on
-// Wayland refuses that call). None when neither answers. Never blocks: the calls are awaited.
+// Wayland refuses that call; WaylandIdleClock serves it). None when neither answers. Never
+// blocks: the calls are awaited.
 class SessionIdleClock final : public IdleClock {
 public:
   explicit SessionIdleClock(QDBusConnection bus);
