@@ -90,6 +90,7 @@ std::vector<Attachment> ImageInfo::parse(std::span<const std::uint8_t> output) {
 }
 
 std::vector<Attachment> ImageInfo::matching(const ImagePath& path, std::span<const Attachment> attachments) {
+  if (attachments.empty()) return {};  // spares resolving the path
   const std::string wanted = comparisonForm(canonical(path).value());
   std::vector<Attachment> matches;
   std::ranges::copy_if(attachments, std::back_inserter(matches), [&wanted](const Attachment& attachment) {

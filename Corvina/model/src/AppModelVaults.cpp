@@ -70,6 +70,11 @@ QCoro::Task<> AppModel::refresh() {
   if (refreshGeneration_ == token) attachments_.set(std::move(attachments));
 }
 
+void AppModel::publishAttachments(std::vector<lockcore::Attachment> attachments) {
+  ++refreshGeneration_;  // a refresh still running read the list before this one
+  attachments_.set(std::move(attachments));
+}
+
 VaultState AppModel::state(const Vault& vault) const {
   if (!attachments()) return VaultState::unknown;
   if (!ImageInfo::matching(ImagePath(vault.path), *attachments()).empty()) return VaultState::unlocked;
@@ -241,17 +246,27 @@ QCoro::Task<bool> AppModel::lockAll() {
   }
 
   busy_.set(true);
-  bool allLocked = true;
+  // One attachment list for every vault, so the cost follows the open vaults, not the saved
+  // ones: a sleep lock has to finish within the system's short delay.
   const std::vector<Vault> vaults = preferences().vaults;
-  for (const Vault& vault : vaults) {
-    const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
-    const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
-    if (!locked) {
-      setAlert(TextKey::lockFailed);
-      allLocked = false;
-    }
+  std::vector<ImagePath> paths;
+  paths.reserve(vaults.size());
+  for (const Vault& vault : vaults) paths.emplace_back(vault.path);
+  const auto detachAll = [service = service_, paths] { return service.lockAll(paths); };
+  lockcore::LockReport report = co_await onWorker(this, detachAll);
+  bool allLocked = true;
+  for (std::size_t index = 0; index < vaults.size(); ++index) {
+    if (!report.failures[index]) continue;
+    logFailure(tessaryVault, QStringLiteral("locking %1").arg(QString::fromStdString(vaults[index].path)),
+               report.failures[index]);
+    setAlert(TextKey::lockFailed);
+    allLocked = false;
   }
-  co_await refresh();
+  if (report.remaining) {
+    publishAttachments(std::move(*report.remaining));
+  } else {
+    co_await refresh();
+  }
 
   bool result = allLocked;
   if (!restricted.isEmpty()) {

@@ -132,6 +132,9 @@ private:
   void removeLeftoverTemporaries() const;
   void installMonitoring();
 
+  // A list the model read itself, as a refresh would publish it.
+  void publishAttachments(std::vector<lockcore::Attachment> attachments);
+
   // Monitoring.
   QCoro::Task<> sweep();
   QCoro::Task<> tick();
