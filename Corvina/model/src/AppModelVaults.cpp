@@ -52,8 +52,14 @@ TextKey deletionFailure(const std::exception_ptr& error) {
 
 }  // namespace
 
+std::int64_t AppModel::beginListing() noexcept {
+  attachmentsStale_ = false;
+  ticksSinceRefresh_ = 0;
+  return ++refreshGeneration_;
+}
+
 QCoro::Task<> AppModel::refresh() {
-  const std::int64_t token = ++refreshGeneration_;
+  const std::int64_t token = beginListing();
   std::optional<std::vector<lockcore::Attachment>> attachments;
   const auto query = [service = service_] { return service.attachments(); };
   try {
@@ -71,7 +77,7 @@ QCoro::Task<> AppModel::refresh() {
 }
 
 void AppModel::publishAttachments(std::vector<lockcore::Attachment> attachments) {
-  ++refreshGeneration_;  // a refresh still running read the list before this one
+  beginListing();  // a refresh still running read the list before this one
   attachments_.set(std::move(attachments));
 }
 

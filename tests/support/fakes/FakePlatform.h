@@ -4,6 +4,7 @@
 #include "fakes/FakeDiskImageTool.h"
 #include "fakes/FakeFileViewer.h"
 #include "fakes/FakeIdleClock.h"
+#include "fakes/FakeMountTableWatcher.h"
 #include "fakes/FakeSecurityProbe.h"
 #include "fakes/FakeSecuritySettings.h"
 #include "fakes/FakeSleepWatcher.h"
@@ -35,6 +36,7 @@ public:
   FakeSleepWatcher& sleepWatcher() const noexcept { return *sleepWatcher_; }
   FakeFileViewer& fileViewer() const noexcept { return *fileViewer_; }
   FakeTimerSource& timers() const noexcept { return *timers_; }
+  FakeMountTableWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
   FakeSecurityProbe& securityProbe() const noexcept { return *securityProbe_; }
   FakeSecuritySettings& securitySettings() const noexcept { return *securitySettings_; }
 
@@ -49,6 +51,7 @@ private:
   std::unique_ptr<FakeSleepWatcher> ownedSleepWatcher_;
   std::unique_ptr<FakeFileViewer> ownedFileViewer_;
   std::unique_ptr<FakeTimerSource> ownedTimers_;
+  std::unique_ptr<FakeMountTableWatcher> ownedMountWatcher_;
   std::shared_ptr<FakeSecurityProbe> securityProbe_;
   std::unique_ptr<FakeSecuritySettings> ownedSecuritySettings_;
   FakeWorkspace* workspace_;
@@ -57,6 +60,7 @@ private:
   FakeSleepWatcher* sleepWatcher_;
   FakeFileViewer* fileViewer_;
   FakeTimerSource* timers_;
+  FakeMountTableWatcher* mountWatcher_;
   FakeSecuritySettings* securitySettings_;
 };
 

@@ -132,12 +132,16 @@ private:
   void removeLeftoverTemporaries() const;
   void installMonitoring();
 
+  // Starts a listing of the attached vaults: the newest one started has the say.
+  std::int64_t beginListing() noexcept;
   // A list the model read itself, as a refresh would publish it.
   void publishAttachments(std::vector<lockcore::Attachment> attachments);
 
   // Monitoring.
   QCoro::Task<> sweep();
   QCoro::Task<> tick();
+  bool refreshDue() const noexcept;
+  QCoro::Task<> followMountTable();
   QCoro::Task<> handleWillSleep();
   QCoro::Task<> handleDidWake();
 
@@ -158,7 +162,11 @@ private:
   std::unique_ptr<AppPassword> password_;
   std::unique_ptr<AppRestriction> restriction_;
   std::int64_t refreshGeneration_ = 0;
-  bool listingFails_ = false;  // the last refresh failed; its failure is logged once
+  bool listingFails_ = false;      // the last refresh failed; its failure is logged once
+  bool attachmentsStale_ = false;  // the mount table changed or an operation ended since the last listing
+  int ticksSinceRefresh_ = 0;
+  bool followingMounts_ = false;
+  bool mountsChangedAgain_ = false;
   bool idleHandled_ = false;
   bool monitoring_ = false;
   std::uint64_t wakeCount_ = 0;  // tells the sleep handler whether the system woke meanwhile

@@ -3,6 +3,7 @@
 #include "platform/ApplicationCatalog.h"
 #include "platform/FileViewer.h"
 #include "platform/IdleClock.h"
+#include "platform/MountTableWatcher.h"
 #include "platform/SecurityProbe.h"
 #include "platform/SecuritySettings.h"
 #include "platform/SleepWatcher.h"
@@ -27,6 +28,7 @@ struct PlatformServices {
   std::unique_ptr<SleepWatcher> sleepWatcher;
   std::unique_ptr<FileViewer> fileViewer;
   std::unique_ptr<TimerSource> timers;
+  std::unique_ptr<MountTableWatcher> mountWatcher;  // none: every tick lists the attached vaults
   std::unique_ptr<SecurityProbe> securityProbe;
   std::unique_ptr<SecuritySettings> securitySettings;  // none: the desktop has none to open
 };
