@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   }
   std::printf("median %10.1f  %15.1f  %9.1f  %24.1f\n", median(unlocks), median(mounts), median(locks),
               median(unmounts));
-  printRatio("VaultService.unlock / bare gocryptfs mount", medianRatio(unlocks, mounts), "<=", 1.3);
-  printRatio("VaultService.lock / bare fusermount3 -u", medianRatio(locks, unmounts));
+  printVerdict("VaultService.unlock / bare gocryptfs mount", medianRatio(unlocks, mounts), "<=", 1.3);
+  printVerdict("VaultService.lock / bare fusermount3 -u", medianRatio(locks, unmounts));
   return 0;
 }

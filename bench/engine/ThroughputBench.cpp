@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
               median(targets[2].writes));
   std::printf("read   median %-16.1f %-16.1f %-16.1f\n", median(targets[0].reads), median(targets[1].reads),
               median(targets[2].reads));
-  printRatio("vault / bare gocryptfs, write", medianRatio(targets[0].writes, targets[1].writes), ">=", 0.95);
-  printRatio("vault / bare gocryptfs, read", medianRatio(targets[0].reads, targets[1].reads), ">=", 0.95);
-  printRatio("vault / bare disk, write", medianRatio(targets[0].writes, targets[2].writes));
-  printRatio("vault / bare disk, read", medianRatio(targets[0].reads, targets[2].reads));
+  printVerdict("vault / bare gocryptfs, write", medianRatio(targets[0].writes, targets[1].writes), ">=", 0.95);
+  printVerdict("vault / bare gocryptfs, read", medianRatio(targets[0].reads, targets[1].reads), ">=", 0.95);
+  printVerdict("vault / bare disk, write", medianRatio(targets[0].writes, targets[2].writes));
+  printVerdict("vault / bare disk, read", medianRatio(targets[0].reads, targets[2].reads));
   service.lock(vault);
   return 0;
 }
