@@ -3,9 +3,22 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace tessary::bench {
+
+namespace {
+
+std::vector<double> ratios(const std::vector<double>& numerators, const std::vector<double>& denominators) {
+  std::vector<double> result;
+  for (std::size_t round = 0; round < numerators.size() && round < denominators.size(); ++round) {
+    result.push_back(numerators[round] / denominators[round]);
+  }
+  return result;
+}
+
+}  // namespace
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -19,11 +32,22 @@ double median(std::vector<double> values) {
 }
 
 double medianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators) {
-  std::vector<double> ratios;
-  for (std::size_t round = 0; round < numerators.size() && round < denominators.size(); ++round) {
-    ratios.push_back(numerators[round] / denominators[round]);
-  }
-  return median(ratios);
+  return median(ratios(numerators, denominators));
+}
+
+std::pair<double, double> medianInterval(std::vector<double> values) {
+  if (values.empty()) return {0, 0};
+  std::sort(values.begin(), values.end());
+  // The count below the median is binomial(n, 1/2): k values either side leave out 2.5 % each.
+  const double count = static_cast<double>(values.size());
+  const double below = std::floor((count - 1.96 * std::sqrt(count)) / 2);
+  const std::size_t k = below < 0 ? 0 : static_cast<std::size_t>(below);
+  return {values[k], values[values.size() - 1 - k]};
+}
+
+std::pair<double, double> ratioInterval(const std::vector<double>& numerators,
+                                        const std::vector<double>& denominators) {
+  return medianInterval(ratios(numerators, denominators));
 }
 
 double cpuMilliseconds() {
