@@ -264,6 +264,11 @@ double idleShare(const tessary::test::TemporaryFolder& folder, const RealVaults&
                  int seconds) {
   int queries = 0;
   MonitoredModel monitored(folder, vaults, tool, std::make_unique<QtTimerSource>(), [&queries] { ++queries; });
+  // The first listing of a new model reads every process; the steady state starts after it.
+  if (!fakes::spinUntil([&queries] { return queries >= 2; }, std::chrono::seconds(10))) {
+    throw std::runtime_error("the model does not tick");
+  }
+  queries = 0;
   const double before = cpuMilliseconds();
   QEventLoop loop;
   QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);

@@ -70,11 +70,12 @@ std::vector<ProcessRecord> ProcessReader::read() {
     const bool unchanged = same && (!previous->second.listed ||
                                     (stays(previous->second.record.parent) && isSettled(previous->second, now) &&
                                      previous->second.program == proc_.program(pid)));
-    std::optional<Known> current =
-        unchanged ? std::optional(previous->second) : look(pid, user, now, same ? &previous->second : nullptr);
+    // The previous listing is dropped below, so what it kept is moved, not copied.
+    std::optional<Known> current = unchanged ? std::optional(std::move(previous->second))
+                                             : look(pid, user, now, same ? &previous->second : nullptr);
     if (!current) continue;
     if (current->listed && !current->own) records.push_back(current->record);
-    known.emplace(pid, std::move(*current));
+    known.emplace_hint(known.end(), pid, std::move(*current));  // pids come in order
   }
   known_ = std::move(known);
   return records;
