@@ -132,6 +132,9 @@ private:
   void removeLeftoverTemporaries() const;
   void installMonitoring();
 
+  // Locks the vaults with one listing before and one after, which is also the refresh; each
+  // failure is logged and alerted. True when all are locked.
+  QCoro::Task<bool> detach(std::vector<lockcore::Vault> vaults);
   // Starts a listing of the attached vaults: the newest one started has the say.
   std::int64_t beginListing() noexcept;
   // A list the model read itself, as a refresh would publish it.
