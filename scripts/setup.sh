@@ -31,8 +31,9 @@ runtime_packages=(
 # desktop-file-utils, appstream: the installed desktop entry and metainfo are validated.
 test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
   libglib2.0-bin breeze-icon-theme desktop-file-utils appstream)
-# The window benchmark compares Tessary with another Qt front end for encrypted folders.
-bench_packages=(sirikali)
+# The tick benchmark runs in a PID namespace of its own (unshare) and restricts less, xterm and
+# python3 through real desktop entries.
+bench_packages=(util-linux less)
 
 packages=("${build_packages[@]}" "${runtime_packages[@]}")
 case "$purpose" in

@@ -1,12 +1,15 @@
-// app_start: how fast the window appears and how much memory it keeps, Tessary side by side
-// with SiriKali (a Qt front end for the same encryption backends). Each program starts fresh
-// with an empty configuration in a folder of its own, on a private X display (Xvfb, openbox,
-// trayer); Tessary also with 100 registered vaults.
+// app_start: how fast the window appears and how much memory it keeps, beside the floor of the
+// toolkit: a minimal Qt 6 Widgets window showing Japanese text in Noto Sans CJK JP (built beside
+// this benchmark). Each program starts fresh with an empty configuration in a folder of its own,
+// on a private X display (Xvfb, openbox, trayer); Tessary with 1, 100 and 1,000 saved vaults, in
+// Japanese. Rounds interleave the programs; ratios are the median of the rounds' ratios.
 //
 // First paint: from just before the process is spawned until its top-level window (found by
 // _NET_WM_PID) holds anything but one flat colour. Memory: once the process has used no more
 // than one clock tick of CPU time in a second, its resident set (RSS) and proportional set
-// (PSS, shared pages split among their users) from /proc/PID/smaps_rollup.
+// (PSS, shared pages split among their users) from /proc/PID/smaps_rollup. Each program is then
+// asked to quit and given 30 s, time for Tessary's lock-all, before it is killed.
+#include "Figures.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include <xcb/xcb.h>
@@ -143,10 +146,11 @@ public:
 
   ~Program() {
     ::kill(pid_, SIGTERM);
-    for (int waited = 0; waited < 100; ++waited) {
+    for (int waited = 0; waited < 600; ++waited) {
       if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
       std::this_thread::sleep_for(50ms);
     }
+    std::fprintf(stderr, "a program did not quit within 30 s and was killed\n");
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -215,7 +219,7 @@ Sample measure(Display& display, const std::string& path, const fs::path& home) 
   return sample;
 }
 
-// Registers 100 vaults whose image folders exist (empty, never opened: the figure is about the
+// Registers the vaults, whose image folders exist (empty, never opened: the figure is about the
 // window, not about mounting).
 void registerVaults(const fs::path& home, int count) {
   const fs::path storage = home / ".local/share/Corvina";
@@ -233,27 +237,25 @@ void registerVaults(const fs::path& home, int count) {
       << R"({"vaults":[)" << vaults.str() << R"(],"apps":[],"language":"ja","idleMinutes":5,"lockOnSleep":true})";
 }
 
-struct Summary {
-  double median;
-  double low;
-  double high;
+struct Series {
+  const char* name;
+  std::string program;
+  int vaults;  // saved vaults for Tessary; none for the floor
+  std::vector<Sample> samples;
+
+  std::vector<double> paints() const { return field(&Sample::firstPaintMs); }
+  std::vector<double> residents() const { return field(&Sample::rssMiB); }
+  std::vector<double> field(double Sample::*member) const {
+    std::vector<double> values;
+    for (const Sample& sample : samples) values.push_back(sample.*member);
+    return values;
+  }
 };
 
-Summary summarise(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values.front(), values.back()};
-}
-
-void report(const char* name, const std::vector<Sample>& samples) {
-  std::vector<double> paint, rss, pss;
-  for (const Sample& sample : samples) {
-    paint.push_back(sample.firstPaintMs);
-    rss.push_back(sample.rssMiB);
-    pss.push_back(sample.pssMiB);
-  }
-  const Summary p = summarise(paint), r = summarise(rss), s = summarise(pss);
-  std::printf("%-22s %8.0f ms (%4.0f–%4.0f)   %6.1f MiB (%5.1f–%5.1f)   %6.1f MiB (%5.1f–%5.1f)\n", name, p.median,
-              p.low, p.high, r.median, r.low, r.high, s.median, s.low, s.high);
+void report(const Series& series) {
+  using tessary::bench::median;
+  std::printf("%-26s %9.0f ms %9.1f MiB %9.1f MiB\n", series.name, median(series.paints()), median(series.residents()),
+              median(series.field(&Sample::pssMiB)));
 }
 
 }  // namespace
@@ -263,42 +265,44 @@ int main(int argc, char* argv[]) {
   if (!std::getenv("TESSARY_APP_BENCH_INNER")) {
     ::setenv("TESSARY_APP_BENCH_INNER", "1", 1);
     const std::string desktop = std::string(TESSARY_SOURCE_DIR) + "/tests/support/with-desktop.sh";
-    std::vector<char*> args{const_cast<char*>(desktop.c_str()), argv[0], nullptr};
+    std::vector<char*> args{const_cast<char*>(desktop.c_str()), argv[0], argc > 1 ? argv[1] : nullptr, nullptr};
     ::execv(desktop.c_str(), args.data());
     std::perror("with-desktop.sh");
     return 1;
   }
-  (void)argc;
+  using tessary::bench::medianRatio;
+  using tessary::bench::printVerdict;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string tessary = std::string(TESSARY_BIN_DIR) + "/tessary";
-  const std::string sirikali = "/usr/bin/sirikali";
-  const bool haveSirikali = ::access(sirikali.c_str(), X_OK) == 0;
+  std::vector<Series> series{{"minimal Qt window (floor)", MINIMAL_WINDOW, -1, {}},
+                             {"Tessary, 1 vault", tessary, 1, {}},
+                             {"Tessary, 100 vaults", tessary, 100, {}},
+                             {"Tessary, 1,000 vaults", tessary, 1000, {}}};
 
   Display display;
-  std::vector<Sample> tessaryEmpty, tessaryVaults, sirikaliEmpty;
-  for (int run = 0; run < kRuns; ++run) {
-    {
+  for (int round = 0; round < rounds; ++round) {
+    // Each round starts with another program, so none always follows the same one.
+    for (std::size_t turn = 0; turn < series.size(); ++turn) {
+      Series& current = series[(turn + static_cast<std::size_t>(round)) % series.size()];
       const tessary::test::TemporaryFolder home("tessary-bench-home");
-      tessaryEmpty.push_back(measure(display, tessary, home.path()));
-    }
-    {
-      const tessary::test::TemporaryFolder home("tessary-bench-home");
-      registerVaults(home.path(), 100);
-      tessaryVaults.push_back(measure(display, tessary, home.path()));
-    }
-    if (haveSirikali) {
-      const tessary::test::TemporaryFolder home("tessary-bench-home");
-      sirikaliEmpty.push_back(measure(display, sirikali, home.path()));
+      if (current.vaults >= 0) registerVaults(home.path(), current.vaults);
+      current.samples.push_back(measure(display, current.program, home.path()));
     }
   }
 
-  std::printf("Start to first painted window and memory once idle, median of %d fresh starts (range)\n", kRuns);
-  std::printf("%-22s %24s   %24s   %24s\n", "", "first paint", "RSS", "PSS");
-  report("Tessary, empty", tessaryEmpty);
-  report("Tessary, 100 vaults", tessaryVaults);
-  if (haveSirikali) {
-    report("SiriKali, empty", sirikaliEmpty);
-  } else {
-    std::printf("SiriKali is not installed (Debian package sirikali); no baseline\n");
+  std::printf("Start to first painted window and memory once idle, median of %d fresh starts\n", rounds);
+  std::printf("%-26s %12s %13s %13s\n", "", "first paint", "RSS", "PSS");
+  for (const Series& each : series) report(each);
+  const Series& floor = series[0];
+  const Series& one = series[1];
+  bool met =
+      printVerdict("start, Tessary / minimal window (time)", medianRatio(one.paints(), floor.paints()), "<=", 1.5);
+  met = printVerdict("start, Tessary / minimal window (RSS)", medianRatio(one.residents(), floor.residents()),
+                     "<=", 1.5) &&
+        met;
+  for (const Series& many : {series[2], series[3]}) {
+    const std::string name = std::string("start, ") + many.name + " / 1 vault (time)";
+    met = printVerdict(name, medianRatio(many.paints(), one.paints()), "<=", 1.3) && met;
   }
-  return 0;
+  return met ? 0 : 2;
 }

@@ -23,24 +23,6 @@ namespace {
 
 }  // namespace
 
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double medianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators) {
-  std::vector<double> ratios;
-  for (std::size_t round = 0; round < numerators.size() && round < denominators.size(); ++round) {
-    ratios.push_back(numerators[round] / denominators[round]);
-  }
-  return median(ratios);
-}
-
 void requireFuse() {
   if (::access("/dev/fuse", R_OK | W_OK) != 0) {
     exitWith("cannot use /dev/fuse here, so no vault can be mounted: nothing to measure");
@@ -107,15 +89,5 @@ void mountBareStore(const std::filesystem::path& store, const std::filesystem::p
 }
 
 void unmountBare(const std::filesystem::path& mountPoint) { runOrExit({"fusermount3", "-u", "--", mountPoint}); }
-
-void printRatio(std::string_view name, double ratio, std::string_view comparison, double goal) {
-  if (comparison.empty()) {
-    std::printf("ratio %.*s: %.3f\n", static_cast<int>(name.size()), name.data(), ratio);
-    return;
-  }
-  const bool met = comparison == "<=" ? ratio <= goal : ratio >= goal;
-  std::printf("ratio %.*s: %.3f (goal %.*s %.2f) %s\n", static_cast<int>(name.size()), name.data(), ratio,
-              static_cast<int>(comparison.size()), comparison.data(), goal, met ? "met" : "NOT MET");
-}
 
 }  // namespace tessary::bench

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Figures.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include <chrono>
@@ -8,17 +9,8 @@
 #include <string_view>
 #include <vector>
 
-// What the vault benchmarks share: a scratch folder that HOME points into, bare gocryptfs runs,
-// timing and the summary lines.
+// What the vault benchmarks share: a scratch folder that HOME points into and bare gocryptfs runs.
 namespace tessary::bench {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start);
-double median(std::vector<double> values);
-// The median of the round-by-round ratios: steadier than a ratio of medians when the machine's
-// load drifts between rounds.
-double medianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators);
 
 // Exits with a message when this machine cannot mount FUSE file systems.
 void requireFuse();
@@ -51,8 +43,5 @@ void initializeBareStore(const std::filesystem::path& store, std::string_view pa
 void mountBareStore(const std::filesystem::path& store, const std::filesystem::path& mountPoint,
                     std::string_view password);
 void unmountBare(const std::filesystem::path& mountPoint);
-
-// "ratio NAME: 1.234 (goal <= 1.3) met"; pass no goal to only report.
-void printRatio(std::string_view name, double ratio, std::string_view comparison = {}, double goal = 0);
 
 }  // namespace tessary::bench

@@ -1,7 +1,8 @@
-// VaultService::unlock against a bare gocryptfs mount of a store of the same kind, and
-// VaultService::lock against a bare fusermount3 -u, interleaved round by round so that both see
-// the same machine load. Both unlock paths include gocryptfs's key stretching. Ratios are the
-// median of the rounds' ratios.
+// VaultService::unlock against a bare gocryptfs mount of a store of the same kind, in wall time
+// (both include gocryptfs's key stretching, done in its daemon), and VaultService::lock against a
+// bare fusermount3 -u in CPU time (this process and the children it waited for: the tool's runs
+// and their fusermount3), where wall time at the millisecond scale is noise. Interleaved round by
+// round so that both see the same machine load; ratios are the median of the rounds' ratios.
 //   engine_vault_latency [ROUNDS] [FOLDER]
 
 #include "BenchSupport.h"
@@ -22,22 +23,23 @@ namespace {
 
 constexpr const char* kPassword = "Bench7Vault42";
 
-// Runs the two steps in an order that alternates with the round, and returns their times.
-std::pair<double, double> timedPair(int round, const std::function<void()>& first,
-                                    const std::function<void()>& second) {
-  double firstTime = 0;
-  double secondTime = 0;
+struct Cost {
+  double wall = 0;
+  double cpu = 0;
+};
+
+// Runs the two steps in an order that alternates with the round, and returns what each cost.
+std::pair<Cost, Cost> timedPair(int round, const std::function<void()>& first, const std::function<void()>& second) {
+  Cost firstCost;
+  Cost secondCost;
   for (int turn = 0; turn < 2; ++turn) {
+    const bool firstTurn = (turn + round) % 2 == 0;
     const Clock::time_point start = Clock::now();
-    if ((turn + round) % 2 == 0) {
-      first();
-      firstTime = millisecondsSince(start);
-    } else {
-      second();
-      secondTime = millisecondsSince(start);
-    }
+    const double cpuStart = cpuMilliseconds();
+    (firstTurn ? first : second)();
+    (firstTurn ? firstCost : secondCost) = Cost{millisecondsSince(start), cpuMilliseconds() - cpuStart};
   }
-  return {firstTime, secondTime};
+  return {firstCost, secondCost};
 }
 
 }  // namespace
@@ -58,21 +60,24 @@ int main(int argc, char** argv) {
   std::vector<double> mounts;
   std::vector<double> locks;
   std::vector<double> unmounts;
-  std::printf("round  unlock (ms)  bare mount (ms)  lock (ms)  bare fusermount3 -u (ms)\n");
+  std::printf("round  unlock (wall ms)  bare mount (wall ms)  lock (CPU ms)  bare fusermount3 -u (CPU ms)\n");
   for (int round = 0; round < rounds; ++round) {
     const auto [unlock, mount] = timedPair(
         round, [&] { service.unlock(vault, kPassword); }, [&] { mountBareStore(store, mountPoint, kPassword); });
     const auto [lock, unmount] = timedPair(
         round, [&] { service.lock(vault); }, [&] { unmountBare(mountPoint); });
-    unlocks.push_back(unlock);
-    mounts.push_back(mount);
-    locks.push_back(lock);
-    unmounts.push_back(unmount);
-    std::printf("%5d  %11.1f  %15.1f  %9.1f  %24.1f\n", round + 1, unlock, mount, lock, unmount);
+    unlocks.push_back(unlock.wall);
+    mounts.push_back(mount.wall);
+    locks.push_back(lock.cpu);
+    unmounts.push_back(unmount.cpu);
+    std::printf("%5d  %16.1f  %20.1f  %13.2f  %28.2f\n", round + 1, unlocks.back(), mounts.back(), locks.back(),
+                unmounts.back());
   }
-  std::printf("median %10.1f  %15.1f  %9.1f  %24.1f\n", median(unlocks), median(mounts), median(locks),
+  std::printf("median %15.1f  %20.1f  %13.2f  %28.2f\n", median(unlocks), median(mounts), median(locks),
               median(unmounts));
-  printRatio("VaultService.unlock / bare gocryptfs mount", medianRatio(unlocks, mounts), "<=", 1.3);
-  printRatio("VaultService.lock / bare fusermount3 -u", medianRatio(locks, unmounts));
-  return 0;
+  const bool unlockMet =
+      printVerdict("VaultService.unlock / bare gocryptfs mount (wall)", medianRatio(unlocks, mounts), "<=", 1.3);
+  const bool lockMet =
+      printVerdict("VaultService.lock / bare fusermount3 -u (CPU)", medianRatio(locks, unmounts), "<=", 2.0);
+  return unlockMet && lockMet ? 0 : 2;
 }

@@ -5,8 +5,9 @@
 // slows whoever comes next. Writes end with fsync;
 // before each read the file's cached pages, and those of the files storing it, are dropped, so
 // reads come from gocryptfs and the disk rather than from memory. Ratios are the median of the
-// rounds' ratios.
-//   engine_vault_throughput [ROUNDS] [FOLDER]
+// rounds' ratios. Rounds go on, up to a limit, until the 95 % interval of each ratio against bare
+// gocryptfs is narrower than 5 %; otherwise the benchmark says it could not resolve 5 %.
+//   engine_vault_throughput [MAXIMUM ROUNDS] [FOLDER]
 
 #include "BenchSupport.h"
 
@@ -105,10 +106,28 @@ void measure(Target& target, const std::vector<char>& block) {
   std::filesystem::remove(file);
 }
 
+constexpr int kMinimumRounds = 6;  // every order of the three once
+constexpr double kGoal = 0.95;
+constexpr double kResolution = 0.05;
+
+bool resolves(const std::vector<double>& numerators, const std::vector<double>& denominators) {
+  const auto [low, high] = ratioInterval(numerators, denominators);
+  return high - low <= kResolution;
+}
+
+bool verdictWithInterval(const char* name, const std::vector<double>& numerators,
+                         const std::vector<double>& denominators) {
+  const bool met = printVerdict(name, medianRatio(numerators, denominators), ">=", kGoal);
+  const auto [low, high] = ratioInterval(numerators, denominators);
+  std::printf("  95 %% interval %.3f to %.3f over %zu rounds: %s\n", low, high, numerators.size(),
+              high - low <= kResolution ? "resolves 5 %" : "cannot resolve 5 %, the verdict is uncertain");
+  return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+  const int rounds = argc > 1 ? std::max(kMinimumRounds, std::atoi(argv[1])) : 36;
   requireFuse();
   const Scratch scratch(argc > 2 ? argv[2] : "");
   const lockcore::VaultService service(std::make_shared<lockcore::SystemCommandRunner>(), toolPath());
@@ -131,7 +150,10 @@ int main(int argc, char** argv) {
   const std::vector<char> block = randomBlock();
   std::printf("MiB/s  round  %-16s %-16s %-16s\n", targets[0].name, targets[1].name, targets[2].name);
   std::array<std::size_t, 3> order{0, 1, 2};
-  for (int round = 0; round < rounds; ++round) {
+  const auto resolved = [&targets] {
+    return resolves(targets[0].writes, targets[1].writes) && resolves(targets[0].reads, targets[1].reads);
+  };
+  for (int round = 0; round < rounds && (round < kMinimumRounds || !resolved()); ++round) {
     for (const std::size_t index : order) measure(targets[index], block);
     std::next_permutation(order.begin(), order.end());
     std::printf("write  %5d  %-16.1f %-16.1f %-16.1f\n", round + 1, targets[0].writes.back(), targets[1].writes.back(),
@@ -143,10 +165,10 @@ int main(int argc, char** argv) {
               median(targets[2].writes));
   std::printf("read   median %-16.1f %-16.1f %-16.1f\n", median(targets[0].reads), median(targets[1].reads),
               median(targets[2].reads));
-  printRatio("vault / bare gocryptfs, write", medianRatio(targets[0].writes, targets[1].writes), ">=", 0.95);
-  printRatio("vault / bare gocryptfs, read", medianRatio(targets[0].reads, targets[1].reads), ">=", 0.95);
-  printRatio("vault / bare disk, write", medianRatio(targets[0].writes, targets[2].writes));
-  printRatio("vault / bare disk, read", medianRatio(targets[0].reads, targets[2].reads));
+  const bool writeMet = verdictWithInterval("vault / bare gocryptfs, write", targets[0].writes, targets[1].writes);
+  const bool readMet = verdictWithInterval("vault / bare gocryptfs, read", targets[0].reads, targets[1].reads);
+  printVerdict("vault / bare disk, write", medianRatio(targets[0].writes, targets[2].writes));
+  printVerdict("vault / bare disk, read", medianRatio(targets[0].reads, targets[2].reads));
   service.lock(vault);
-  return 0;
+  return writeMet && readMet && resolved() ? 0 : 2;
 }

@@ -1,17 +1,24 @@
-// The steady background cost of the model: one monitoring tick (refresh of the attachment list,
-// a pass over the running applications, an idle query) on a machine with about 300 processes
-// and 10 attached vaults, beside the cost of merely reading every process's stat from /proc.
+// The steady background cost of the model: its monitoring tick (the process listing with real
+// desktop entries to match, an idle query, and the listing of attached vaults when the mount
+// table changed or 30 s have passed) with 10 attached vaults and 3 restricted applications, on a
+// machine held at exactly 400 processes: the benchmark runs in a PID namespace of its own, filled
+// up with sleeping processes. Beside it, the floor of reading every /proc/PID/stat once.
 //
-//   model_tick [TICKS]
+//   model_tick [TICKS] [IDLE SECONDS]
 //
-// CPU is measured with getrusage: the whole process (main thread and workers) and, for the real
-// disk-image tool, its child processes.
+// CPU time is this process's (every thread) plus the children it waited for: the tool's runs and
+// their fusermount3. Goals: 1 ms per tick, and 0.05 % of one core over an idle minute.
 
+#include "Figures.h"
+
+#include "fakes/EventLoop.h"
 #include "fakes/FakePlatform.h"
 #include "fixtures/TemporaryFolder.h"
 
 #include "model/AppModel.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/MountInfoWatcher.h"
+#include "platform/linux/QtTimerSource.h"
 #include "platform/linux/X11Connection.h"
 
 #include "LockCore/Json.h"
@@ -19,12 +26,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,27 +47,14 @@
 namespace corvina {
 namespace {
 
-constexpr int kProcesses = 300;
+using tessary::bench::cpuMilliseconds;
+using tessary::bench::printVerdict;
+
+constexpr int kProcesses = 400;
 constexpr int kVaults = 10;
-constexpr double kTickIntervalMs = 3000.0;
-
-// CPU time used so far, in milliseconds.
-struct CpuTime {
-  double self = 0;
-  double children = 0;
-
-  static CpuTime now() {
-    const auto milliseconds = [](const rusage& usage) {
-      return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3) +
-             (static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
-    };
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    return CpuTime{milliseconds(self), milliseconds(children)};
-  }
-};
+constexpr double kTickGoalMs = 1.0;
+constexpr double kIdleGoalPercent = 0.05;
+constexpr const char* kNamespaceMark = "TESSARY_BENCH_PID_NAMESPACE";
 
 std::vector<pid_t> processIds() {
   std::vector<pid_t> ids;
@@ -76,21 +70,39 @@ std::vector<pid_t> processIds() {
 }
 
 // The floor any process listing pays: every /proc/PID/stat, read once.
-int bareProcRead() {
-  int read = 0;
+void bareProcRead() {
   char buffer[1024];
   for (const pid_t id : processIds()) {
     const std::string path = "/proc/" + std::to_string(id) + "/stat";
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) continue;
-    if (::read(descriptor, buffer, sizeof buffer) > 0) ++read;
+    [[maybe_unused]] const ssize_t read = ::read(descriptor, buffer, sizeof buffer);
     ::close(descriptor);
   }
-  return read;
 }
 
-// Sleeping children that bring the machine up to a number of processes. They die with this
-// process however it ends, and are killed when dropped.
+// Runs this benchmark again as the first process of a new PID namespace with its own /proc,
+// where the number of processes is the benchmark's to set. Returns only when that cannot be.
+void enterPidNamespace(char** argv) {
+  if (std::getenv(kNamespaceMark) != nullptr) return;
+  ::setenv(kNamespaceMark, "1", 1);
+  std::vector<std::string> arguments{"unshare",
+                                     "--fork",
+                                     "--pid",
+                                     "--mount-proc",
+                                     "--kill-child",
+                                     "--",
+                                     std::filesystem::canonical("/proc/self/exe").string()};
+  for (char** argument = argv + 1; *argument != nullptr; ++argument) arguments.emplace_back(*argument);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  ::execvp("unshare", pointers.data());
+  std::fprintf(stderr, "cannot run in a PID namespace of its own; the process count is this machine's\n");
+}
+
+// Sleeping children that bring the namespace up to exactly `wanted` processes. They die with
+// this process however it ends, and are killed when dropped.
 class SleepingChildren {
 public:
   explicit SleepingChildren(int wanted) {
@@ -132,86 +144,21 @@ private:
   std::function<void()> queried_;
 };
 
-struct Figures {
-  double selfPerTick = 0;
-  double childrenPerTick = 0;
-  double wallPerTick = 0;
-};
-
-// A monitored model on the Linux workspace with the given tool, kVaults vaults registered and
-// attached, three restricted applications; ticks driven one after the other.
-Figures measureTicks(PlatformServices services, fakes::FakeTimerSource& timers, const std::string& settings,
-                     int ticks) {
-  QEventLoop loop;
-  services.workspace = std::make_unique<LinuxWorkspace>(nullptr, nullptr, OwnProcesses::ofThisProcess({}));
-  services.idleClock = std::make_unique<SignallingIdleClock>([&loop] { loop.quit(); });
-  AppModel model(std::move(services), settings, true);
-  for (int warmUp = 0; warmUp < 5; ++warmUp) {
-    timers.fireRepeating();
-    loop.exec();
-  }
-
-  const CpuTime before = CpuTime::now();
-  timespec started{};
-  clock_gettime(CLOCK_MONOTONIC, &started);
-  for (int tick = 0; tick < ticks; ++tick) {
-    timers.fireRepeating();
-    loop.exec();
-  }
-  timespec ended{};
-  clock_gettime(CLOCK_MONOTONIC, &ended);
-  const CpuTime after = CpuTime::now();
-  // Other vaults of this machine may be attached as well.
-  if (!model.attachments() || model.attachments()->size() < kVaults) {
-    throw std::runtime_error("the attachment list lacks the vaults set up");
-  }
-  const double wall = (static_cast<double>(ended.tv_sec - started.tv_sec) * 1e3) +
-                      (static_cast<double>(ended.tv_nsec - started.tv_nsec) / 1e6);
-  return Figures{(after.self - before.self) / ticks, (after.children - before.children) / ticks, wall / ticks};
-}
-
-// The vaults, and three restricted applications the catalog knows (none of them running).
-void writeSettings(const tessary::test::TemporaryFolder& folder, const std::vector<std::string>& images,
-                   fakes::FakeApplicationCatalog& catalog, const std::string& settings) {
-  Preferences preferences;
-  for (const std::string& image : images) {
-    preferences.vaults.push_back(lockcore::Vault::make("V", image, std::nullopt));
-  }
-  for (const QString name : {"Editor", "Mail", "Chat"}) {
-    const RestrictedApp app{
-        .id = "org.example." + name + ".desktop",
-        .name = name,
-        .path = QString::fromStdString(folder / ("org.example." + name.toStdString() + ".desktop"))};
-    catalog.addEntry(ApplicationEntry{.path = app.path,
-                                      .identifier = app.id,
-                                      .name = name,
-                                      .iconName = {},
-                                      .executable = "/usr/bin/example-" + name});
-    preferences.apps.append(app);
-  }
-  std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
-  std::ofstream(settings) << lockcore::encodeJson(toJson(preferences));
-}
-
-// Waits for the processes started so far to grow old enough for the steady state: the workspace
-// re-reads what identifies a process only while it is young.
-void settle() { std::this_thread::sleep_for(std::chrono::seconds(11)); }
-
-// The built tessary-diskimage, where FUSE lets it mount.
-std::optional<std::string> toolPath() {
+// The built tessary-diskimage.
+std::string toolPath() {
   const char* bin = std::getenv("TESSARY_BIN_DIR");
   const std::string tool = std::string(bin != nullptr ? bin : TESSARY_BUILD_BIN_DIR) + "/tessary-diskimage";
-  if (::access("/dev/fuse", R_OK | W_OK) != 0 || ::access(tool.c_str(), X_OK) != 0) return std::nullopt;
+  if (::access("/dev/fuse", R_OK | W_OK) != 0 || ::access(tool.c_str(), X_OK) != 0) {
+    throw std::runtime_error("needs FUSE and the built tool: " + tool);
+  }
   return tool;
 }
 
-// Real vaults, created and attached in a folder with HOME pointed into it; locked again and HOME
-// restored when dropped.
+// Real vaults, created and attached with HOME pointed into the folder; locked when dropped.
 class RealVaults {
 public:
   RealVaults(const std::string& tool, const tessary::test::TemporaryFolder& folder)
       : service_(std::make_shared<lockcore::SystemCommandRunner>(), tool) {
-    if (const char* home = std::getenv("HOME")) savedHome_ = home;
     std::filesystem::create_directories(folder / "home");
     ::setenv("HOME", (folder / "home").c_str(), 1);
     for (int index = 0; index < kVaults; ++index) {
@@ -229,11 +176,6 @@ public:
         std::fprintf(stderr, "could not lock %s: %s\n", image.c_str(), error.what());
       }
     }
-    if (savedHome_) {
-      ::setenv("HOME", savedHome_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
   }
   RealVaults(const RealVaults&) = delete;
   RealVaults& operator=(const RealVaults&) = delete;
@@ -242,60 +184,98 @@ public:
 
 private:
   lockcore::VaultService service_;
-  std::optional<std::string> savedHome_;
   std::vector<std::string> images_;
 };
 
-// The real tool with real vaults: only where FUSE works. Creating and attaching takes a while.
-std::optional<Figures> measureWithRealTool(int ticks) {
-  const std::optional<std::string> tool = toolPath();
-  if (!tool) return std::nullopt;
-  tessary::test::TemporaryFolder folder;
-  const RealVaults vaults(*tool, folder);
-  settle();  // the vaults' gocryptfs daemons are new processes
-  fakes::FakePlatform platform;
-  const std::string settings = folder / "data/settings.json";
-  writeSettings(folder, vaults.images(), platform.catalog(), settings);
-  PlatformServices services = platform.services();
-  services.runner = std::make_shared<lockcore::SystemCommandRunner>();
-  services.diskImageToolPath = *tool;
-  return measureTicks(std::move(services), platform.timers(), settings, ticks);
-}
-
-Figures measureWithFakeTool(int ticks) {
-  tessary::test::TemporaryFolder folder;
-  fakes::FakePlatform platform(folder / "Vaults");
-  std::vector<std::string> images;
-  for (int index = 0; index < kVaults; ++index) {
-    images.push_back(folder / ("vault" + std::to_string(index) + ".sparsebundle"));
-    platform.tool().addImage(images.back(), "1234");
-    platform.tool().attachExternally(images.back());
+// The vaults, and three restricted applications with real desktop entries of programs that
+// exist here and do not run, so that every new process is matched against them.
+std::string writeSettings(const tessary::test::TemporaryFolder& folder, const std::vector<std::string>& images,
+                          fakes::FakeApplicationCatalog& catalog) {
+  Preferences preferences;
+  for (const std::string& image : images) {
+    preferences.vaults.push_back(lockcore::Vault::make("V", image, std::nullopt));
+  }
+  const std::vector<std::pair<QString, std::string>> apps{
+      {"Editor", "/usr/bin/less %f"}, {"Terminal", "/usr/bin/xterm"}, {"Chat", "/usr/bin/python3 /opt/chat/chat.py"}};
+  std::filesystem::create_directories(folder / "applications");
+  for (const auto& [name, exec] : apps) {
+    const std::string file = folder / ("applications/org.example." + name.toStdString() + ".desktop");
+    std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=" << name.toStdString() << "\nExec=" << exec
+                        << "\n";
+    const RestrictedApp app{
+        .id = "org.example." + name + ".desktop", .name = name, .path = QString::fromStdString(file)};
+    catalog.addEntry(ApplicationEntry{.path = app.path,
+                                      .identifier = app.id,
+                                      .name = name,
+                                      .iconName = {},
+                                      .executable = QString::fromStdString(exec.substr(0, exec.find(' ')))});
+    preferences.apps.append(app);
   }
   const std::string settings = folder / "data/settings.json";
-  writeSettings(folder, images, platform.catalog(), settings);
-  return measureTicks(platform.services(), platform.timers(), settings, ticks);
+  std::filesystem::create_directories(folder / "data");
+  std::ofstream(settings) << lockcore::encodeJson(toJson(preferences));
+  return settings;
 }
 
-// CPU of one call, averaged: the process's own and its children's.
-template <class Call>
-CpuTime perCall(int calls, Call call) {
-  call();  // warm
-  const CpuTime before = CpuTime::now();
-  for (int index = 0; index < calls; ++index) call();
-  const CpuTime after = CpuTime::now();
-  return CpuTime{(after.self - before.self) / calls, (after.children - before.children) / calls};
+// The model on the Linux workspace, the real tool and the real mount table watcher; the
+// catalog, idle clock and timers as given.
+struct MonitoredModel {
+  MonitoredModel(const tessary::test::TemporaryFolder& folder, const RealVaults& vaults, const std::string& tool,
+                 std::unique_ptr<TimerSource> timers, std::function<void()> queried) {
+    const std::string settings = writeSettings(folder, vaults.images(), platform.catalog());
+    PlatformServices services = platform.services();
+    services.runner = std::make_shared<lockcore::SystemCommandRunner>();
+    services.diskImageToolPath = tool;
+    services.workspace = std::make_unique<LinuxWorkspace>(nullptr, nullptr, OwnProcesses::ofThisProcess({tool}));
+    services.mountWatcher = std::make_unique<MountInfoWatcher>();
+    services.idleClock = std::make_unique<SignallingIdleClock>(std::move(queried));
+    if (timers) services.timers = std::move(timers);
+    model = std::make_unique<AppModel>(std::move(services), settings, true);
+    if (!fakes::spinUntil([&] { return model->attachments() && model->attachments()->size() >= kVaults; })) {
+      throw std::runtime_error("the attachment list lacks the vaults set up");
+    }
+  }
+
+  fakes::FakePlatform platform;
+  std::unique_ptr<AppModel> model;
+};
+
+// CPU per tick over `ticks` ticks fired one after the other, a multiple of the ten ticks after
+// which the attached vaults are listed in any case.
+double cpuPerTick(const tessary::test::TemporaryFolder& folder, const RealVaults& vaults, const std::string& tool,
+                  int ticks) {
+  int queries = 0;
+  MonitoredModel monitored(folder, vaults, tool, nullptr, [&queries] { ++queries; });
+  // A tick with nothing to wait for ends within the timer's call; one that lists the attached
+  // vaults ends once the listing is back.
+  const auto tick = [&] {
+    const int before = queries;
+    monitored.platform.timers().fireRepeating();
+    if (!fakes::spinUntil([&] { return queries > before; })) throw std::runtime_error("a tick did not end");
+  };
+  for (int warmUp = 0; warmUp < 10; ++warmUp) tick();
+  const double before = cpuMilliseconds();
+  for (int count = 0; count < ticks; ++count) tick();
+  return (cpuMilliseconds() - before) / ticks;
 }
 
-// One attachment query through the real tool, as a tick makes it, on this thread.
-std::function<void()> attachmentQuery(const std::string& tool) {
-  const lockcore::VaultService service(std::make_shared<lockcore::SystemCommandRunner>(), tool);
-  return [service] { service.attachments(); };
-}
-
-double bareProcReadPerPass(int passes, int& processes) {
-  const CpuTime before = CpuTime::now();
-  for (int pass = 0; pass < passes; ++pass) processes = bareProcRead();
-  return (CpuTime::now().self - before.self) / passes;
+// CPU over a stretch of idle time with the real 3 s timer, as a share of one core.
+double idleShare(const tessary::test::TemporaryFolder& folder, const RealVaults& vaults, const std::string& tool,
+                 int seconds) {
+  int queries = 0;
+  MonitoredModel monitored(folder, vaults, tool, std::make_unique<QtTimerSource>(), [&queries] { ++queries; });
+  // The first listing of a new model reads every process; the steady state starts after it.
+  if (!fakes::spinUntil([&queries] { return queries >= 2; }, std::chrono::seconds(10))) {
+    throw std::runtime_error("the model does not tick");
+  }
+  queries = 0;
+  const double before = cpuMilliseconds();
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+  loop.exec();
+  const double used = cpuMilliseconds() - before;
+  std::printf("idle: %d ticks in %d s, %.1f ms CPU\n", queries, seconds, used);
+  return 100.0 * used / (seconds * 1000.0);
 }
 
 }  // namespace
@@ -303,42 +283,34 @@ double bareProcReadPerPass(int passes, int& processes) {
 
 int main(int argc, char** argv) try {
   using namespace corvina;
-  const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
-  const SleepingChildren children(kProcesses);  // before any thread exists
+  enterPidNamespace(argv);
+  const int ticks = argc > 1 ? std::max(10, std::atoi(argv[1]) / 10 * 10) : 300;
+  const int idleSeconds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 60;
   QCoreApplication application(argc, argv);
-  settle();
+  const std::string tool = toolPath();
+  tessary::test::TemporaryFolder folder;
+  const RealVaults vaults(tool, folder);
+  const SleepingChildren children(kProcesses);
+  // Let the processes started so far grow old enough for the steady state: a young process is
+  // read again at every listing.
+  std::this_thread::sleep_for(std::chrono::seconds(11));
+  const std::size_t processes = processIds().size();
 
-  int processes = 0;
-  const double bare = bareProcReadPerPass(ticks, processes);
-  LinuxWorkspace workspace(nullptr, nullptr, OwnProcesses::ofThisProcess({}));
-  const CpuTime listing = perCall(ticks, [&] { workspace.runningApplications(); });
-  const std::optional<std::string> tool = toolPath();
-  const bool haveTool = tool.has_value();
-  const CpuTime realQuery = haveTool ? perCall(ticks / 3, attachmentQuery(*tool)) : CpuTime{};
-  const Figures fake = measureWithFakeTool(ticks);
-  const std::optional<Figures> real = measureWithRealTool(ticks / 3);
+  const double bareStart = cpuMilliseconds();
+  for (int pass = 0; pass < ticks; ++pass) bareProcRead();
+  const double bare = (cpuMilliseconds() - bareStart) / ticks;
+  const double perTick = cpuPerTick(folder, vaults, tool, ticks);
+  const double share = idleShare(folder, vaults, tool, idleSeconds);
 
-  std::printf("%d processes, %d attached vaults, %d ticks\n\n", processes, kVaults, ticks);
-  std::printf("%-46s %12s %12s %12s\n", "", "CPU ms", "tool ms", "wall ms");
-  std::printf("%-46s %12.3f %12s %12s\n", "bare read of /proc/*/stat (baseline)", bare, "-", "-");
-  std::printf("%-46s %12.3f %12s %12s\n", "process listing of the Linux workspace", listing.self, "-", "-");
-  if (haveTool) {
-    std::printf("%-46s %12.3f %12.3f %12s\n", "attachment query, real tessary-diskimage", realQuery.self,
-                realQuery.children, "-");
-  }
-  std::printf("%-46s %12.3f %12s %12.3f\n", "tick, in-process fake tool", fake.selfPerTick, "-", fake.wallPerTick);
-  if (real) {
-    std::printf("%-46s %12.3f %12.3f %12.3f\n", "tick, real tessary-diskimage", real->selfPerTick,
-                real->childrenPerTick, real->wallPerTick);
-  } else {
-    std::printf("%-46s %12s\n", "tick, real tessary-diskimage", "skipped: no FUSE or no tool");
-  }
-  const double worst = real ? real->selfPerTick + real->childrenPerTick : fake.selfPerTick;
-  std::printf(
-      "\nCPU per tick: %.3f ms (goal <= 5 ms); share of one core at one tick per 3 s: %.4f %% "
-      "(goal <= 0.2 %%)\n",
-      worst, 100.0 * worst / kTickIntervalMs);
-  return 0;
+  std::printf("%zu processes%s, %d attached vaults, 3 restricted applications, %d ticks\n", processes,
+              std::getenv(kNamespaceMark) != nullptr && ::getpid() == 1 ? " (exact: own PID namespace)" : "", kVaults,
+              ticks);
+  printVerdict("bare read of every /proc/PID/stat (reference)", bare, {}, 0, "ms");
+  printVerdict("tick / bare read of every stat (CPU)", perTick / bare);
+  const bool tickMet = printVerdict("CPU per tick, children included", perTick, "<=", kTickGoalMs, "ms");
+  const bool idleMet =
+      printVerdict("share of one core over idle time, children included", share, "<=", kIdleGoalPercent, "%");
+  return tickMet && idleMet ? 0 : 2;
 } catch (const std::exception& error) {
   std::fprintf(stderr, "model_tick: %s\n", error.what());
   return 1;

@@ -7,6 +7,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +68,9 @@ Attachment attachmentOf(plist_t image) {
 // The form two paths are compared in: NFC, so that precomposed and decomposed spellings of a
 // name are equal. Bytes that are not UTF-8 are compared as they are.
 std::string comparisonForm(std::string_view path) {
+  if (std::ranges::all_of(path, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+    return std::string(path);  // ASCII is its own NFC
+  }
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status) || path.size() > INT32_MAX || !tessarybase::utf8::isValid(path)) return std::string(path);
@@ -75,6 +80,21 @@ std::string comparisonForm(std::string_view path) {
   std::string result;
   normalized.toUTF8String(result);
   return result;
+}
+
+// Whether no attachment can be the image at path, told from the last names alone, which is exact:
+// resolving a path changes its last name only when that is a link or a dot entry. Spares the
+// resolution of every component for the many vaults of a list that are not attached.
+bool lastNameRulesOut(const ImagePath& path, std::span<const Attachment> attachments) {
+  const std::string name = std::filesystem::path(path.value()).filename().string();
+  if (name.empty() || name == "." || name == "..") return false;
+  const std::string wanted = comparisonForm(name);
+  const bool named = std::ranges::any_of(attachments, [&wanted](const Attachment& attachment) {
+    return comparisonForm(std::filesystem::path(attachment.imagePath.value()).filename().string()) == wanted;
+  });
+  if (named) return false;
+  struct stat status {};
+  return ::lstat(path.value().c_str(), &status) != 0 || !S_ISLNK(status.st_mode);
 }
 
 }  // namespace
@@ -90,6 +110,7 @@ std::vector<Attachment> ImageInfo::parse(std::span<const std::uint8_t> output) {
 }
 
 std::vector<Attachment> ImageInfo::matching(const ImagePath& path, std::span<const Attachment> attachments) {
+  if (attachments.empty() || lastNameRulesOut(path, attachments)) return {};
   const std::string wanted = comparisonForm(canonical(path).value());
   std::vector<Attachment> matches;
   std::ranges::copy_if(attachments, std::back_inserter(matches), [&wanted](const Attachment& attachment) {

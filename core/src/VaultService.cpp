@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <utility>
@@ -124,11 +125,55 @@ void VaultService::unlock(const ImagePath& path, std::string_view password) cons
 }
 
 void VaultService::lock(const ImagePath& path) const {
-  for (const Attachment& attachment : ImageInfo::matching(path, attachments())) {
-    if (attachment.devices.empty()) fail(VaultError::invalidResponse);
-    command({"detach", attachment.devices.front().value()}, std::nullopt);
+  const LockReport report = lockAll(std::span(&path, 1));
+  if (report.failures.front()) std::rethrow_exception(report.failures.front());
+}
+
+LockReport VaultService::lockAll(std::span<const ImagePath> paths) const {
+  LockReport report{.failures = std::vector<std::exception_ptr>(paths.size()), .remaining = std::nullopt};
+  if (paths.empty()) return report;
+  std::vector<Attachment> before;
+  try {
+    before = attachments();
+  } catch (...) {
+    std::ranges::fill(report.failures, std::current_exception());
+    return report;
   }
-  if (!ImageInfo::matching(path, attachments()).empty()) fail(VaultError::stillAttached);
+
+  // Two records of one image (through a link, say) detach it once; a refused detach is tried
+  // again for the next record, as a separate lock of that record would.
+  std::vector<tessarybase::DeviceEntry> detached;
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    try {
+      for (const Attachment& attachment : ImageInfo::matching(paths[index], before)) {
+        if (attachment.devices.empty()) fail(VaultError::invalidResponse);
+        const tessarybase::DeviceEntry& device = attachment.devices.front();
+        if (std::ranges::find(detached, device) != detached.end()) continue;
+        command({"detach", device.value()}, std::nullopt);
+        detached.push_back(device);
+      }
+    } catch (...) {
+      report.failures[index] = std::current_exception();
+    }
+  }
+  if (std::ranges::all_of(report.failures, [](const std::exception_ptr& failure) { return bool(failure); })) {
+    return report;
+  }
+
+  try {
+    report.remaining = attachments();
+  } catch (...) {
+    for (std::exception_ptr& failure : report.failures) {
+      if (!failure) failure = std::current_exception();
+    }
+    return report;
+  }
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    if (!report.failures[index] && !ImageInfo::matching(paths[index], *report.remaining).empty()) {
+      report.failures[index] = std::make_exception_ptr(VaultError(VaultError::stillAttached));
+    }
+  }
+  return report;
 }
 
 void VaultService::changePassword(const ImagePath& path, CurrentPassword current, NewPassword replacement,

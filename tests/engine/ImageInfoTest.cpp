@@ -283,8 +283,9 @@ TEST_F(Canonical, MatchingFindsAnImageByAnyNameOfIt) {
       attachmentOf(at("vaults/A.sparsebundle"), {"/dev/disk6"}, {}),
   };
   const std::vector<Attachment> both{attachments[0], attachments[2]};
-  for (const std::string& path : {at("vaults/A.sparsebundle"), at("vaults/inner/../A.sparsebundle"),
-                                  at("link/A.sparsebundle/"), at("vaults/alias.sparsebundle")}) {
+  for (const std::string& path :
+       {at("vaults/A.sparsebundle"), at("vaults/inner/../A.sparsebundle"), at("link/A.sparsebundle/"),
+        at("vaults/alias.sparsebundle"), at("vaults/A.sparsebundle/."), at("vaults/A.sparsebundle/missing/..")}) {
     EXPECT_EQ(ImageInfo::matching(ImagePath(path), attachments), both) << path;
   }
   EXPECT_EQ(ImageInfo::matching(ImagePath(at("vaults/B.sparsebundle")), attachments),

@@ -335,6 +335,81 @@ TEST_F(VaultServiceTest, LockReportsAnImageStillAttached) {
   EXPECT_EQ(runner->runs().size(), 3U);
 }
 
+TEST_F(VaultServiceTest, LockAllListsOnceDetachesEachAttachmentOnceInOrderAndListsOnceMore) {
+  const std::string other = folder / "Other.sparsebundle";
+  const std::string link = folder / "Link.sparsebundle";
+  std::filesystem::create_directory(other);
+  std::filesystem::create_directory_symlink(other, link);
+  runner
+      ->answer(0, listing({{other, {"/dev/disk5"}}, {image, {"/dev/disk4", "/dev/disk4s1"}}, {image, {"/dev/disk6"}}}))
+      .answer(0)
+      .answer(0)
+      .answer(0)
+      .answer(0, nothingAttached());
+  const std::vector<ImagePath> paths{ImagePath(image), ImagePath(folder / "Missing.sparsebundle"), ImagePath(link),
+                                     ImagePath(other)};
+  const lockcore::LockReport report = service.lockAll(paths);
+  EXPECT_EQ(runs(), (std::vector<Arguments>{
+                        info(), {"detach", "/dev/disk4"}, {"detach", "/dev/disk6"}, {"detach", "/dev/disk5"}, info()}));
+  EXPECT_EQ(report.failures, std::vector<std::exception_ptr>(4));
+  EXPECT_EQ(report.remaining, std::vector<Attachment>{});
+}
+
+TEST_F(VaultServiceTest, LockAllKeepsEachImagesOwnFailure) {
+  const std::string other = folder / "Other.sparsebundle";
+  const std::string third = folder / "Third.sparsebundle";
+  // The refused image is tried again for its second record; the third one stays attached.
+  runner->answer(0, listing({{image, {"/dev/disk4"}}, {other, {"/dev/disk5"}}, {third, {"/dev/disk6"}}}))
+      .answer(16)
+      .answer(0)
+      .answer(16)
+      .answer(0)
+      .answer(0, listing({{image, {"/dev/disk4"}}, {third, {"/dev/disk6"}}}));
+  const std::vector<ImagePath> paths{ImagePath(image), ImagePath(other), ImagePath(image), ImagePath(third)};
+  const lockcore::LockReport report = service.lockAll(paths);
+  EXPECT_EQ(runs(), (std::vector<Arguments>{info(),
+                                            {"detach", "/dev/disk4"},
+                                            {"detach", "/dev/disk5"},
+                                            {"detach", "/dev/disk4"},
+                                            {"detach", "/dev/disk6"},
+                                            info()}));
+  ASSERT_EQ(report.failures.size(), 4U);
+  const auto errorOf = [&](std::size_t index) {
+    return vaultErrorOf([&] {
+      if (report.failures[index]) std::rethrow_exception(report.failures[index]);
+    });
+  };
+  EXPECT_EQ(errorOf(0), VaultError::failedCommand(16));
+  EXPECT_EQ(errorOf(1), std::nullopt);
+  EXPECT_EQ(errorOf(2), VaultError::failedCommand(16));
+  EXPECT_EQ(errorOf(3), VaultError(VaultError::stillAttached));
+}
+
+TEST_F(VaultServiceTest, LockAllWithoutAListFailsEveryImage) {
+  const std::vector<ImagePath> paths{ImagePath(image), ImagePath(folder / "Other.sparsebundle")};
+  // Before: nothing is detached. After: only the images not yet failed take the listing's error.
+  runner->answer(3);
+  lockcore::LockReport report = service.lockAll(paths);
+  EXPECT_EQ(runs(), std::vector<Arguments>{info()});
+  for (const std::exception_ptr& failure : report.failures) {
+    EXPECT_EQ(vaultErrorOf([&] { std::rethrow_exception(failure); }), VaultError::failedCommand(3));
+  }
+
+  runner->answer(0, attachedHere()).answer(16).answer(3);
+  report = service.lockAll(paths);
+  EXPECT_EQ(vaultErrorOf([&] { std::rethrow_exception(report.failures[0]); }), VaultError::failedCommand(16));
+  EXPECT_EQ(vaultErrorOf([&] { std::rethrow_exception(report.failures[1]); }), VaultError::failedCommand(3));
+  EXPECT_FALSE(report.remaining);
+
+  // When every image has failed already, there is nothing to confirm.
+  runner->answer(0, attachedHere()).answer(16);
+  const std::size_t before = runs().size();
+  report = service.lockAll(std::span(paths).first(1));
+  EXPECT_EQ(runs().size() - before, 2U);
+  EXPECT_TRUE(runner->scriptUsedUp());
+  EXPECT_TRUE(service.lockAll({}).failures.empty());
+}
+
 TEST_F(VaultServiceTest, ChangePasswordDetachesChecksThenSendsBothPasswords) {
   runner->answer(0, attachedHere()).answer(0).answer(0, nothingAttached()).answer(0, encrypted(true)).answer(0);
   service.changePassword(ImagePath(image), CurrentPassword("ab"), NewPassword("cd"), PasswordKind::letters);

@@ -51,25 +51,60 @@ TEST_F(MonitoringTest, TicksEveryThreeSecondsAndSweepsAtStart) {
   EXPECT_TRUE(model_->attachments());
 }
 
-TEST_F(MonitoringTest, ATickRefreshesUnlessAVaultOperationRuns) {
+TEST_F(MonitoringTest, TheAttachedVaultsAreListedWhenTheMountTableChangesAndEveryTenTicks) {
   AppModel& model = startMonitored();
-  platform.tool().addImage(folder / "elsewhere.sparsebundle", "1234");
-  platform.tool().attachExternally(folder / "elsewhere.sparsebundle");
+  tick();  // the one after the unlock lists once more
   const int queries = platform.tool().count("info");
+  for (int quiet = 1; quiet < 10; ++quiet) tick();
+  EXPECT_EQ(platform.tool().count("info"), queries);
   tick();
   EXPECT_EQ(platform.tool().count("info"), queries + 1);
-  EXPECT_EQ(model.attachments()->size(), 2U);
 
+  platform.tool().addImage(folder / "elsewhere.sparsebundle", "1234");
+  platform.tool().attachExternally(folder / "elsewhere.sparsebundle");
+  platform.mountWatcher().announceChange();
+  platform.mountWatcher().announceChange();
+  // The second change came while the first listing ran: one listing more, not one each.
+  ASSERT_TRUE(fakes::spinUntil([&] { return platform.tool().count("info") == queries + 3; }));
+  ASSERT_TRUE(fakes::spinUntil([&] { return model.attachments()->size() == 2U; }));
+  tick();
+  EXPECT_EQ(platform.tool().count("info"), queries + 3);
+}
+
+TEST_F(MonitoringTest, DuringAVaultOperationTicksAndChangesListNothingAndTheNextTickDoes) {
+  AppModel& model = startMonitored();
   const auto gate = platform.tool().holdNext("detach");
   fakes::Running locking(model.lock(vault));
   ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
   const int during = platform.tool().count("info");
   const int listed = platform.workspace().listCount();
+  platform.mountWatcher().announceChange();
   platform.timers().fireRepeating();
   ASSERT_TRUE(fakes::spinUntil([&] { return platform.workspace().listCount() > listed; }));
   EXPECT_EQ(platform.tool().count("info"), during);
   gate->release();
   EXPECT_TRUE(locking.result());
+
+  const int after = platform.tool().count("info");
+  tick();
+  EXPECT_EQ(platform.tool().count("info"), after + 1);
+}
+
+TEST_F(MonitoringTest, EveryTickListsAgainWhileTheListCannotBeRead) {
+  AppModel& model = startMonitored();
+  tick();
+  platform.tool().failVerb("info");
+  platform.mountWatcher().announceChange();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !model.attachments(); }));
+  const int queries = platform.tool().count("info");
+  tick();
+  tick();
+  EXPECT_EQ(platform.tool().count("info"), queries + 2);
+  platform.tool().failVerb("info", 0);
+  tick();
+  EXPECT_TRUE(model.attachments());
+  tick();
+  EXPECT_EQ(platform.tool().count("info"), queries + 3);
 }
 
 TEST_F(MonitoringTest, ATickAsksNewProcessesForgetsGoneOnesAndClearsFailures) {

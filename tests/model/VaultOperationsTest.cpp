@@ -360,6 +360,54 @@ TEST_F(VaultOperationsTest, LockAllTriesEveryVaultInOrderAndReportsFailure) {
   EXPECT_EQ(model.state(vaults[1]), VaultState::locked);
 }
 
+TEST_F(VaultOperationsTest, LockAllReadsTheListTwiceAndDetachesEachImageOnceInTheVaultsOrder) {
+  // "Twice" is attached twice, "Gone" has lost its image, "Linked" reaches "Open"'s image
+  // through a linked folder, and "Closed" is not attached.
+  Preferences preferences;
+  for (const char* name : {"Twice", "Gone", "Open", "Closed"}) vaults.push_back(seedVault(preferences, name));
+  fs::create_directory_symlink(folder.path(), folder.path() / "link");
+  const Vault linked = Vault::make("Linked", folder / "link/.Open.sparsebundle", PasswordKind::digits);
+  preferences.vaults.insert(preferences.vaults.begin() + 2, linked);
+  seed(preferences);
+  AppModel& model = start();
+  platform.tool().attachExternally(vaults[2].path);  // disk4
+  platform.tool().attachExternally(vaults[0].path);  // disk5
+  platform.tool().attachExternally(vaults[0].path);  // disk6
+  fs::remove_all(vaults[1].path);
+  fakes::finish(model.refresh());
+  const std::size_t runsBefore = platform.tool().invocations().size();
+  int attachmentChanges = 0;
+  QObject::connect(&model, &AppModel::attachmentsChanged, [&] { ++attachmentChanges; });
+
+  EXPECT_TRUE(fakes::finish(model.lockAll()));
+
+  std::vector<std::vector<std::string>> runs;
+  for (const auto& invocation : platform.tool().invocations()) runs.push_back(invocation.arguments);
+  runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(runsBefore));
+  EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"info", "-plist"},
+                                                         {"detach", "/dev/disk5"},
+                                                         {"detach", "/dev/disk6"},
+                                                         {"detach", "/dev/disk4"},
+                                                         {"info", "-plist"}}));
+  EXPECT_FALSE(model.alert());
+  EXPECT_EQ(attachmentChanges, 1);
+  EXPECT_EQ(model.state(vaults[0]), VaultState::locked);
+  EXPECT_EQ(model.state(vaults[1]), VaultState::missing);
+  EXPECT_EQ(model.state(linked), VaultState::locked);
+  EXPECT_FALSE(model.busy());
+}
+
+TEST_F(VaultOperationsTest, LockAllFailsEveryVaultWhenTheListCannotBeRead) {
+  AppModel& model = startWith({"A", "B"});
+  ASSERT_TRUE(fakes::finish(model.unlock(vaults[1], QStringLiteral("1234"))));
+  platform.tool().failVerb("info");
+  EXPECT_FALSE(fakes::finish(model.lockAll()));
+  EXPECT_EQ(model.alert(), TextKey::lockFailed);
+  EXPECT_EQ(platform.tool().count("detach"), 0);
+  EXPECT_FALSE(model.attachments());
+  EXPECT_FALSE(model.busy());
+}
+
 TEST_F(VaultOperationsTest, LockAllWhileBusyStillEndsSessionsAndAsksAppsToQuit) {
   Preferences preferences;
   vaults.push_back(seedVault(preferences, "Docs"));

@@ -1,6 +1,7 @@
 // Reading processes: from a folder laid out like /proc for the sandboxes that do not exist here,
 // and from the real /proc.
 #include "ChildProcess.h"
+#include "platform/linux/PidWindow.h"
 #include "platform/linux/ProcessReader.h"
 #include "platform/linux/ProcessTable.h"
 #include "QtPrinters.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace corvina {
@@ -49,6 +51,20 @@ public:
       std::ofstream(folder / "root/.flatpak-info") << "[Application]\nname=" << process.flatpak << "\nruntime=x\n";
     }
   }
+
+  // The last field of loadavg: the pid most recently handed out.
+  void setLastPid(pid_t pid) const { std::ofstream(root_ / "loadavg") << "0.10 0.20 0.30 1/90 " << pid << "\n"; }
+  // Changes what the process's stat says of its parent, as the kernel would only for a new
+  // process or an orphan.
+  void setParent(pid_t pid, pid_t parent, const std::string& name = "sh") const {
+    std::ofstream(root_ / std::to_string(pid) / "stat")
+        << pid << " (" << name << ") S " << parent << " 1 1 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " << pid << " 0 0\n";
+  }
+  void setProgram(pid_t pid, const std::string& executable) const {
+    fs::remove(root_ / std::to_string(pid) / "exe");
+    fs::create_symlink(executable, root_ / std::to_string(pid) / "exe");
+  }
+  void remove(pid_t pid) const { fs::remove_all(root_ / std::to_string(pid)); }
 
   std::string root() const { return root_.string(); }
   // A desktop entry beside the folder.
@@ -150,6 +166,59 @@ TEST(ProcessReaderTest, ReadsAProcessAgainAfterItRunsAnotherProgram) {
   std::optional<QString> identifier;
   EXPECT_TRUE(QTest::qWaitFor([&] { return (identifier = identifierOf(shell.pid())).has_value(); }, 20000));
   EXPECT_EQ(identifier, QStringLiteral("sleeper.desktop"));
+}
+
+TEST(PidWindowTest, TellsWhichPidsMayHaveBeenHandedOut) {
+  struct Row {
+    std::optional<pid_t> before;
+    std::optional<pid_t> after;
+    pid_t pid;
+    bool mayBeNew;
+  };
+  const Row rows[] = {
+      {std::nullopt, 100, 50, true}, {100, std::nullopt, 50, true}, {100, 100, 100, false}, {100, 100, 101, false},
+      {100, 120, 100, false},        {100, 120, 101, true},         {100, 120, 120, true},  {100, 120, 121, false},
+      {32000, 40, 32001, true},      {32000, 40, 40, true},         {32000, 40, 41, false}, {32000, 40, 32000, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(PidWindow(row.before, row.after).mayBeNew(row.pid), row.mayBeNew)
+        << row.before.value_or(-1) << ".." << row.after.value_or(-1) << " " << row.pid;
+  }
+}
+
+TEST(ProcessReaderTest, ReadsAgainOnlyWhatAPidHandedOutAGoneParentOrAnotherProgramMayHaveChanged) {
+  FakeProc proc;
+  proc.add({1, 0, "/bin/sh", "sh\0"s, "/init.scope", ""});
+  proc.add({50, 1, "/bin/sh", "sh\0"s, "/session.scope", ""});
+  proc.add({60, 50, "/bin/sh", "sh\0"s, "/session.scope", ""});
+  proc.add({70, 1, "/bin/sh", "sh\0"s, "/session.scope", ""});
+  proc.setLastPid(100);
+  ProcessReader reader(OwnProcesses{}, std::chrono::seconds(0), proc.root());
+  const auto parents = [&reader] {
+    std::map<pid_t, pid_t> byPid;
+    for (const ProcessRecord& record : reader.read()) byPid[record.pid] = record.parent;
+    return byPid;
+  };
+  EXPECT_EQ(parents(), (std::map<pid_t, pid_t>{{1, 0}, {50, 1}, {60, 50}, {70, 1}}));
+
+  // Changes no pid, parent or program shows are not read: nothing could have made them.
+  proc.setParent(50, 7);
+  proc.setParent(60, 7);
+  proc.setParent(70, 7);
+  proc.setLastPid(120);
+  EXPECT_EQ(parents(), (std::map<pid_t, pid_t>{{1, 0}, {50, 1}, {60, 50}, {70, 1}}));
+
+  // Pids up to 55 handed out again after wrapping: 50 may be a new process, and so may the
+  // parent of 60; 7 is new. Another program in 70 is read again as well.
+  proc.add({7, 1, "/bin/sh", "sh\0"s, "/session.scope", ""});
+  proc.setLastPid(55);
+  proc.setProgram(70, "/bin/true");
+  EXPECT_EQ(parents(), (std::map<pid_t, pid_t>{{1, 0}, {7, 1}, {50, 7}, {60, 7}, {70, 7}}));
+
+  // A parent that has gone leaves orphans, which are read again.
+  for (const pid_t orphan : {50, 60, 70}) proc.setParent(orphan, 1);
+  proc.remove(7);
+  EXPECT_EQ(parents(), (std::map<pid_t, pid_t>{{1, 0}, {50, 1}, {60, 1}, {70, 1}}));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr std::chrono::milliseconds kTickInterval = 3000ms;
+// 30 s: a safety net for a change the mount table did not announce.
+constexpr int kTicksBetweenRefreshes = 10;
 }  // namespace
 
 void AppModel::installMonitoring() {
@@ -28,6 +30,13 @@ void AppModel::installMonitoring() {
   connect(platform_.screenLockWatcher.get(), &ScreenLockWatcher::screenUnlocked, this,
           [this] { screenLockPending_ = false; });
   if (preferences().lockOnSleep) platform_.sleepWatcher->holdSleep();
+  if (platform_.mountWatcher) {
+    connect(platform_.mountWatcher.get(), &MountTableWatcher::changed, this, [this] { followMountTable(); });
+  }
+  // What a vault operation leaves behind is listed once more at the next tick.
+  connect(this, &AppModel::busyChanged, this, [this] {
+    if (!busy()) attachmentsStale_ = true;
+  });
   platform_.timers->startRepeating(kTickInterval, [model = QPointer<AppModel>(this)] {
     if (model) model->tick();
   });
@@ -40,8 +49,31 @@ QCoro::Task<> AppModel::sweep() {
   restriction_->enforceAll();
 }
 
+bool AppModel::refreshDue() const noexcept {
+  return !platform_.mountWatcher || attachmentsStale_ || !attachments() || ticksSinceRefresh_ >= kTicksBetweenRefreshes;
+}
+
+QCoro::Task<> AppModel::followMountTable() {
+  // One listing at a time; changes meanwhile make one more, which sees them all.
+  if (followingMounts_) {
+    mountsChangedAgain_ = true;
+    co_return;
+  }
+  followingMounts_ = true;
+  do {
+    mountsChangedAgain_ = false;
+    if (busy()) {
+      attachmentsStale_ = true;  // the operation lists when it ends, and the next tick again
+    } else {
+      co_await refresh();
+    }
+  } while (mountsChangedAgain_);
+  followingMounts_ = false;
+}
+
 QCoro::Task<> AppModel::tick() {
-  if (!busy()) co_await refresh();
+  ++ticksSinceRefresh_;
+  if (!busy() && refreshDue()) co_await refresh();
   restriction_->review();
   co_await handleScreenLock();  // a locking that found a vault operation running
 

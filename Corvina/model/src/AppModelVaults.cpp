@@ -52,8 +52,14 @@ TextKey deletionFailure(const std::exception_ptr& error) {
 
 }  // namespace
 
+std::int64_t AppModel::beginListing() noexcept {
+  attachmentsStale_ = false;
+  ticksSinceRefresh_ = 0;
+  return ++refreshGeneration_;
+}
+
 QCoro::Task<> AppModel::refresh() {
-  const std::int64_t token = ++refreshGeneration_;
+  const std::int64_t token = beginListing();
   std::optional<std::vector<lockcore::Attachment>> attachments;
   const auto query = [service = service_] { return service.attachments(); };
   try {
@@ -68,6 +74,11 @@ QCoro::Task<> AppModel::refresh() {
   }
   // A refresh started later has the say, whichever finishes first.
   if (refreshGeneration_ == token) attachments_.set(std::move(attachments));
+}
+
+void AppModel::publishAttachments(std::vector<lockcore::Attachment> attachments) {
+  beginListing();  // a refresh still running read the list before this one
+  attachments_.set(std::move(attachments));
 }
 
 VaultState AppModel::state(const Vault& vault) const {
@@ -150,12 +161,35 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
 QCoro::Task<bool> AppModel::lock(Vault vault) {
   if (busy()) co_return false;
   busy_.set(true);
-  const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
-  const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
-  if (!locked) setAlert(TextKey::lockFailed);
-  co_await refresh();
+  std::vector<Vault> vaults{std::move(vault)};
+  const bool locked = co_await detach(std::move(vaults));
   busy_.set(false);
   co_return locked;
+}
+
+QCoro::Task<bool> AppModel::detach(std::vector<Vault> vaults) {
+  // One attachment list for every vault, so the cost follows the open vaults, not the saved
+  // ones: a sleep lock has to finish within the system's short delay. The list read after the
+  // detaches is the refresh.
+  std::vector<ImagePath> paths;
+  paths.reserve(vaults.size());
+  for (const Vault& vault : vaults) paths.emplace_back(vault.path);
+  const auto detachAll = [service = service_, paths] { return service.lockAll(paths); };
+  lockcore::LockReport report = co_await onWorker(this, detachAll);
+  bool allLocked = true;
+  for (std::size_t index = 0; index < vaults.size(); ++index) {
+    if (!report.failures[index]) continue;
+    logFailure(tessaryVault, QStringLiteral("locking %1").arg(QString::fromStdString(vaults[index].path)),
+               report.failures[index]);
+    setAlert(TextKey::lockFailed);
+    allLocked = false;
+  }
+  if (report.remaining) {
+    publishAttachments(std::move(*report.remaining));
+  } else {
+    co_await refresh();
+  }
+  co_return allLocked;
 }
 
 QCoro::Task<> AppModel::remove(Vault vault) {
@@ -241,17 +275,8 @@ QCoro::Task<bool> AppModel::lockAll() {
   }
 
   busy_.set(true);
-  bool allLocked = true;
-  const std::vector<Vault> vaults = preferences().vaults;
-  for (const Vault& vault : vaults) {
-    const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
-    const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
-    if (!locked) {
-      setAlert(TextKey::lockFailed);
-      allLocked = false;
-    }
-  }
-  co_await refresh();
+  std::vector<Vault> vaults = preferences().vaults;
+  const bool allLocked = co_await detach(std::move(vaults));
 
   bool result = allLocked;
   if (!restricted.isEmpty()) {

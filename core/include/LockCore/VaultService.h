@@ -3,6 +3,7 @@
 #include "LockCore/Attachment.h"
 #include "LockCore/CommandRunning.h"
 #include "LockCore/CurrentPassword.h"
+#include "LockCore/LockReport.h"
 #include "LockCore/NewPassword.h"
 #include "LockCore/PasswordKind.h"
 #include "TessaryBase/ImagePath.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,10 @@ public:
               std::string_view password, PasswordKind kind) const;
   void unlock(const tessarybase::ImagePath& path, std::string_view password) const;
   void lock(const tessarybase::ImagePath& path) const;
+  // Locks every image with one attachment list before and one after, however many images are
+  // asked for: each attachment found is detached once, in the order of the images. The list
+  // after is read only when some image may still be locked by it.
+  LockReport lockAll(std::span<const tessarybase::ImagePath> paths) const;
   void changePassword(const tessarybase::ImagePath& path, CurrentPassword current, NewPassword replacement,
                       PasswordKind kind) const;
   void checkEncryption(const tessarybase::ImagePath& path) const;

@@ -12,6 +12,7 @@ FakePlatform::FakePlatform(std::string mountRoot)
       ownedSleepWatcher_(std::make_unique<FakeSleepWatcher>()),
       ownedFileViewer_(std::make_unique<FakeFileViewer>()),
       ownedTimers_(std::make_unique<FakeTimerSource>()),
+      ownedMountWatcher_(std::make_unique<FakeMountTableWatcher>()),
       securityProbe_(std::make_shared<FakeSecurityProbe>()),
       ownedSecuritySettings_(std::make_unique<FakeSecuritySettings>()),
       ownedScreenLockWatcher_(std::make_unique<FakeScreenLockWatcher>()),
@@ -22,6 +23,7 @@ FakePlatform::FakePlatform(std::string mountRoot)
       sleepWatcher_(ownedSleepWatcher_.get()),
       fileViewer_(ownedFileViewer_.get()),
       timers_(ownedTimers_.get()),
+      mountWatcher_(ownedMountWatcher_.get()),
       securitySettings_(ownedSecuritySettings_.get()),
       screenLockWatcher_(ownedScreenLockWatcher_.get()),
       loginStart_(ownedLoginStart_.get()) {
@@ -44,6 +46,7 @@ PlatformServices FakePlatform::services() {
       .sleepWatcher = std::move(ownedSleepWatcher_),
       .fileViewer = std::move(ownedFileViewer_),
       .timers = std::move(ownedTimers_),
+      .mountWatcher = std::move(ownedMountWatcher_),
       .securityProbe = std::make_unique<SharedProbe>(securityProbe_),
       .securitySettings = std::move(ownedSecuritySettings_),
       .screenLockWatcher = std::move(ownedScreenLockWatcher_),

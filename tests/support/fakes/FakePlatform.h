@@ -6,6 +6,7 @@
 #include "fakes/FakeIdleClock.h"
 #include "fakes/FakeLoginStart.h"
 #include "fakes/FakeScreenLockWatcher.h"
+#include "fakes/FakeMountTableWatcher.h"
 #include "fakes/FakeSecurityProbe.h"
 #include "fakes/FakeSecuritySettings.h"
 #include "fakes/FakeSleepWatcher.h"
@@ -37,6 +38,7 @@ public:
   FakeSleepWatcher& sleepWatcher() const noexcept { return *sleepWatcher_; }
   FakeFileViewer& fileViewer() const noexcept { return *fileViewer_; }
   FakeTimerSource& timers() const noexcept { return *timers_; }
+  FakeMountTableWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
   FakeSecurityProbe& securityProbe() const noexcept { return *securityProbe_; }
   FakeSecuritySettings& securitySettings() const noexcept { return *securitySettings_; }
   FakeScreenLockWatcher& screenLockWatcher() const noexcept { return *screenLockWatcher_; }
@@ -53,6 +55,7 @@ private:
   std::unique_ptr<FakeSleepWatcher> ownedSleepWatcher_;
   std::unique_ptr<FakeFileViewer> ownedFileViewer_;
   std::unique_ptr<FakeTimerSource> ownedTimers_;
+  std::unique_ptr<FakeMountTableWatcher> ownedMountWatcher_;
   std::shared_ptr<FakeSecurityProbe> securityProbe_;
   std::unique_ptr<FakeSecuritySettings> ownedSecuritySettings_;
   std::unique_ptr<FakeScreenLockWatcher> ownedScreenLockWatcher_;
@@ -63,6 +66,7 @@ private:
   FakeSleepWatcher* sleepWatcher_;
   FakeFileViewer* fileViewer_;
   FakeTimerSource* timers_;
+  FakeMountTableWatcher* mountWatcher_;
   FakeSecuritySettings* securitySettings_;
   FakeScreenLockWatcher* screenLockWatcher_;
   FakeLoginStart* loginStart_;

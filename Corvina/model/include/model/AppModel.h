@@ -136,9 +136,19 @@ private:
   void removeLeftoverTemporaries() const;
   void installMonitoring();
 
+  // Locks the vaults with one listing before and one after, which is also the refresh; each
+  // failure is logged and alerted. True when all are locked.
+  QCoro::Task<bool> detach(std::vector<lockcore::Vault> vaults);
+  // Starts a listing of the attached vaults: the newest one started has the say.
+  std::int64_t beginListing() noexcept;
+  // A list the model read itself, as a refresh would publish it.
+  void publishAttachments(std::vector<lockcore::Attachment> attachments);
+
   // Monitoring.
   QCoro::Task<> sweep();
   QCoro::Task<> tick();
+  bool refreshDue() const noexcept;
+  QCoro::Task<> followMountTable();
   QCoro::Task<> handleWillSleep();
   QCoro::Task<> handleDidWake();
   QCoro::Task<> handleScreenLock();
@@ -161,7 +171,11 @@ private:
   std::unique_ptr<AppPassword> password_;
   std::unique_ptr<AppRestriction> restriction_;
   std::int64_t refreshGeneration_ = 0;
-  bool listingFails_ = false;  // the last refresh failed; its failure is logged once
+  bool listingFails_ = false;      // the last refresh failed; its failure is logged once
+  bool attachmentsStale_ = false;  // the mount table changed or an operation ended since the last listing
+  int ticksSinceRefresh_ = 0;
+  bool followingMounts_ = false;
+  bool mountsChangedAgain_ = false;
   bool idleHandled_ = false;
   bool monitoring_ = false;
   std::uint64_t wakeCount_ = 0;     // tells the sleep handler whether the system woke meanwhile

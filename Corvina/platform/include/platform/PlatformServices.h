@@ -4,6 +4,7 @@
 #include "platform/FileViewer.h"
 #include "platform/IdleClock.h"
 #include "platform/LoginStart.h"
+#include "platform/MountTableWatcher.h"
 #include "platform/SecurityProbe.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/SecuritySettings.h"
@@ -29,6 +30,7 @@ struct PlatformServices {
   std::unique_ptr<SleepWatcher> sleepWatcher;
   std::unique_ptr<FileViewer> fileViewer;
   std::unique_ptr<TimerSource> timers;
+  std::unique_ptr<MountTableWatcher> mountWatcher;  // none: every tick lists the attached vaults
   std::unique_ptr<SecurityProbe> securityProbe;
   std::unique_ptr<SecuritySettings> securitySettings;  // none: the desktop has none to open
   std::unique_ptr<ScreenLockWatcher> screenLockWatcher;

@@ -8,6 +8,7 @@
 #include "platform/linux/LinuxSecurityProbe.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/LogindSleepWatcher.h"
+#include "platform/linux/MountInfoWatcher.h"
 #include "platform/linux/QtTimerSource.h"
 #include "platform/linux/SessionIdleClock.h"
 #include "platform/linux/X11Connection.h"
@@ -66,6 +67,9 @@ PlatformServices makeLinuxPlatformServices() {
   services.sleepWatcher = std::make_unique<LogindSleepWatcher>(QDBusConnection::systemBus(), sleepInhibitReason());
   services.fileViewer = std::make_unique<FileManagerViewer>(QDBusConnection::sessionBus());
   services.timers = std::make_unique<QtTimerSource>();
+  if (auto mountWatcher = std::make_unique<MountInfoWatcher>(); mountWatcher->watching()) {
+    services.mountWatcher = std::move(mountWatcher);
+  }
   services.securityProbe = std::make_unique<LinuxSecurityProbe>(std::move(runner));
   services.securitySettings = std::make_unique<DesktopSecuritySettings>();
   services.screenLockWatcher =

@@ -71,6 +71,28 @@ std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
   return ProcStat::parse(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
 }
 
+std::optional<FileIdentity> ProcFs::program(pid_t pid) const {
+  struct stat status {};
+  if (::fstatat(root_.get(), entryPath(pid, "exe").c_str(), &status, 0) != 0) return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<pid_t> ProcFs::lastPid() const {
+  // "0.20 0.18 0.12 1/80 11206": the last field.
+  const tessarybase::UniqueFd fd(::openat(root_.get(), "loadavg", O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  std::array<char, 128> buffer{};
+  const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+  if (count <= 0 || static_cast<std::size_t>(count) == buffer.size()) return std::nullopt;
+  std::string_view line(buffer.data(), static_cast<std::size_t>(count));
+  while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  const std::string_view last = line.substr(line.rfind(' ') + 1);
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), pid);
+  if (error != std::errc() || end != last.data() + last.size() || last.empty()) return std::nullopt;
+  return pid;
+}
+
 std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const {
   return tessarybase::tryReadRegularFile(root_.get(), entryPath(pid, file).c_str(), kMaximumFileBytes);
 }

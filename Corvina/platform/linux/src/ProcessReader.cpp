@@ -3,9 +3,11 @@
 #include "platform/linux/DesktopFileId.h"
 #include "platform/linux/GLibPointers.h"
 #include "platform/linux/LaunchEnvironment.h"
+#include "platform/linux/PidWindow.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -49,29 +51,68 @@ void ProcessReader::setRestrictedCommands(RestrictedCommands commands) {
 std::vector<ProcessRecord> ProcessReader::read() {
   const uid_t user = ::geteuid();
   const std::uint64_t now = ProcFs::ticksSinceBoot();
+  const std::optional<pid_t> lastPidBefore = proc_.lastPid();
+  std::vector<pid_t> pids = proc_.processes();
+  std::ranges::sort(pids);
+  // A pid seen last time and not handed out since still names the same process.
+  const PidWindow handedOut(lastPidBefore_, proc_.lastPid());
+  lastPidBefore_ = lastPidBefore;
+  const auto stays = [&](pid_t pid) {
+    return pid > 0 && !handedOut.mayBeNew(pid) && std::ranges::binary_search(pids, pid);
+  };
 
   std::vector<ProcessRecord> records;
   std::map<pid_t, Known> known;
-  for (const pid_t pid : proc_.processes()) {
-    if (pid == own_.pid || proc_.owner(pid) != user) continue;
-    const auto stat = proc_.stat(pid);
-    if (!stat || stat->kernelThread || !stat->isRunning()) continue;
-
+  for (const pid_t pid : pids) {
+    if (pid == own_.pid) continue;
     const auto previous = known_.find(pid);
-    const bool reusable = previous != known_.end() && previous->second.complete &&
-                          previous->second.startTime == stat->startTime && previous->second.name == stat->name &&
-                          stat->startTime + settledTicks_ <= now;
-    Known current = reusable ? previous->second : identify(pid, *stat);
-    current.record.parent = stat->parent;  // orphans move to another parent
-    if (!current.own) records.push_back(current.record);
-    known.emplace(pid, std::move(current));
+    const bool same = previous != known_.end() && stays(pid);
+    const bool unchanged = same && (!previous->second.listed ||
+                                    (stays(previous->second.record.parent) && isSettled(previous->second, now) &&
+                                     previous->second.program == proc_.program(pid)));
+    // The previous listing is dropped below, so what it kept is moved, not copied.
+    std::optional<Known> current = unchanged ? std::optional(std::move(previous->second))
+                                             : look(pid, user, now, same ? &previous->second : nullptr);
+    if (!current) continue;
+    if (current->listed && !current->own) records.push_back(current->record);
+    known.emplace_hint(known.end(), pid, std::move(*current));  // pids come in order
   }
   known_ = std::move(known);
   return records;
 }
 
+bool ProcessReader::isSettled(const Known& known, std::uint64_t now) const {
+  return known.complete && known.program && known.startTime + settledTicks_ <= now;
+}
+
+std::optional<ProcessReader::Known> ProcessReader::look(pid_t pid, uid_t user, std::uint64_t now,
+                                                        const Known* previous) const {
+  const auto notListed = [] {
+    Known skipped;
+    skipped.listed = false;
+    return skipped;
+  };
+  if (proc_.owner(pid) != user) return notListed();
+  // Read before the stat, so that a program it runs after the stat is seen next time.
+  const std::optional<FileIdentity> program = proc_.program(pid);
+  const auto stat = proc_.stat(pid);
+  if (!stat) return std::nullopt;
+  if (stat->kernelThread || !stat->isRunning()) return notListed();
+
+  const bool reusable = previous != nullptr && previous->listed && previous->startTime == stat->startTime &&
+                        previous->name == stat->name && previous->program == program && isSettled(*previous, now);
+  Known current = reusable ? *previous : identify(pid, *stat);
+  current.program = program;
+  current.record.parent = stat->parent;  // orphans move to another parent
+  return current;
+}
+
 ProcessReader::Known ProcessReader::identify(pid_t pid, const ProcStat& stat) const {
-  Known known{stat.startTime, stat.name, ProcessRecord{pid, stat.parent, stat.startTime, {}, {}, {}}, false, true};
+  Known known;
+  known.startTime = stat.startTime;
+  known.name = stat.name;
+  known.record = ProcessRecord{pid, stat.parent, stat.startTime, {}, {}, {}};
+  known.complete = true;
   // With nothing restricted there is nothing to tell apart.
   if (commands_.empty()) return known;
   const ProcessFacts process = facts(pid, known.complete);

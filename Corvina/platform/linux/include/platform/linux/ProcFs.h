@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/FileIdentity.h"
 #include "platform/linux/ProcStat.h"
 #include "TessaryBase/UniqueFd.h"
 
@@ -26,6 +27,13 @@ public:
   std::optional<uid_t> owner(pid_t pid) const;
 
   std::optional<ProcStat> stat(pid_t pid) const;
+
+  // The program file the process runs, as one stat through /proc/PID/exe: cheaper than reading
+  // anything, and it changes when the process runs another program.
+  std::optional<FileIdentity> program(pid_t pid) const;
+
+  // The pid most recently handed out in this pid namespace (see PidWindow).
+  std::optional<pid_t> lastPid() const;
 
   // The whole content of /proc/PID/FILE ("cgroup", "environ", "cmdline", "root/.flatpak-info"):
   // a regular file of bounded size, opened without blocking, since a process decides what its

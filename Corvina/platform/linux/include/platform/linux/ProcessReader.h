@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/FileIdentity.h"
 #include "platform/linux/OwnProcesses.h"
 #include "platform/linux/ProcFs.h"
 #include "platform/linux/ProcessFacts.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@ namespace corvina {
 // ProcessFacts). That reading is most of the cost of a listing, and none of it changes while the
 // process keeps running the same program, so it is kept from one listing to the next. A young
 // process is read afresh: launchers move a new process into its application's unit just after
-// starting it.
+// starting it. A process already seen costs one stat of its program file per listing, as long as
+// its pid cannot have been handed out again (PidWindow) and its parent is still there; other
+// users' processes, kernel threads and zombies seen before cost nothing.
 class ProcessReader {
 public:
   // settledAfter: the age from which a process's reading is kept. procRoot: where /proc is.
@@ -39,11 +43,17 @@ private:
     std::uint64_t startTime = 0;
     std::string name;
     ProcessRecord record;
+    std::optional<FileIdentity> program;
+    bool listed = true;     // false: another user's, a kernel thread or a zombie
     bool own = false;       // one of Tessary's own processes
     bool complete = false;  // everything identification reads could be read
   };
 
+  // The process as this listing sees it; none when it has gone.
+  std::optional<Known> look(pid_t pid, uid_t user, std::uint64_t now, const Known* previous) const;
   Known identify(pid_t pid, const ProcStat& stat) const;
+  // Its reading may be kept: complete, old enough, and its program known.
+  bool isSettled(const Known& known, std::uint64_t now) const;
   ProcessFacts facts(pid_t pid, bool& complete) const;
   StartName startNameOf(pid_t pid, const std::string& argv0, const std::string& environment,
                         const std::string& executable) const;
@@ -54,6 +64,7 @@ private:
   RestrictedCommands commands_;
   QStringList applicationFolders_;
   std::map<pid_t, Known> known_;
+  std::optional<pid_t> lastPidBefore_;  // as read before the previous listing
 };
 
 }  // namespace corvina
