@@ -17,7 +17,7 @@ build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qcoro-qt6-dev libplist-dev libicu-dev libssl-dev nlohmann-json3-dev
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-icccm4-dev libglib2.0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev ccache
 )
 runtime_packages=(
   gocryptfs fuse3 qt6-qpa-plugins libqt6svg6 qt6-translations-l10n fonts-noto-cjk
@@ -26,6 +26,9 @@ runtime_packages=(
 # libglib2.0-bin: the restriction tests launch entries with gio, as a person would.
 test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
   libglib2.0-bin)
+# The gates of scripts/test.sh: formatting, lint, and a second compiler with the sanitizers and
+# the fuzzer.
+test_packages+=(clang-16 clang-tidy-16 clang-format-16 libclang-rt-16-dev)
 # The window benchmark compares Tessary with another Qt front end for encrypted folders.
 bench_packages=(sirikali)
 
@@ -55,7 +58,11 @@ if [[ -c /dev/fuse && "$(stat -c %a /dev/fuse)" == 600 ]]; then
   "${sudo_cmd[@]}" chmod 0666 /dev/fuse || echo "note: /dev/fuse is root-only; vaults will not open for other users" >&2
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_WERROR=ON >/dev/null
+source "$root/scripts/ccache-env.sh"
+bench=OFF
+if [[ "$purpose" == bench ]]; then bench=ON; fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_WERROR=ON \
+  -DTESSARY_BUILD_BENCH="$bench" "${ccache_cmake_args[@]}" >/dev/null
 if ((${#targets[@]})); then
   cmake --build "$build" --target "${targets[@]}"
 elif [[ "$purpose" == app ]]; then
