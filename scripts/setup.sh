@@ -26,9 +26,9 @@ runtime_packages=(
 # libglib2.0-bin: the restriction tests launch entries with gio, as a person would.
 test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
   libglib2.0-bin)
-# The gates of scripts/test.sh: formatting, lint, and a second compiler with the sanitizers and
-# the fuzzer.
-test_packages+=(clang-16 clang-tidy-16 clang-format-16 libclang-rt-16-dev)
+# The gates of scripts/test.sh: formatting, lint, and a second compiler with the sanitizers, their
+# symbolizer (llvm) and the fuzzer.
+test_packages+=(clang-16 clang-tidy-16 clang-format-16 libclang-rt-16-dev llvm)
 # The window benchmark compares Tessary with another Qt front end for encrypted folders.
 bench_packages=(sirikali)
 
