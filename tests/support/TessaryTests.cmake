@@ -15,9 +15,12 @@ function(tessary_add_gtest name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBRARIES})
   tessary_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The listing of the cases runs the same way as the cases: a widget test's main needs a
+  # display (or the offscreen platform) to start.
   if(ARG_DESKTOP)
-    # The listing runs on a desktop as well: a widget test's main needs a display to start.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${TESSARY_TEST_SUPPORT_DIR}/with-desktop.sh)
+  elseif(ARG_OFFSCREEN)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=offscreen")
   endif()
   set(env "TESSARY_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(ARG_OFFSCREEN)
