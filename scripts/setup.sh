@@ -18,7 +18,7 @@ build_packages=(
   qt6-base-dev qt6-svg-dev qcoro-qt6-dev libplist-dev libicu-dev libssl-dev nlohmann-json3-dev
   libxcb1-dev libxcb-screensaver0-dev libxcb-ewmh-dev libxcb-icccm4-dev libglib2.0-dev
   libwayland-dev wayland-protocols plasma-wayland-protocols
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev ccache
 )
 # qt6-xdgdesktopportal-platformtheme: the desktop's own file chooser, through its portal, where
 # the desktop runs one; Qt's panel, in the chosen language, otherwise.
@@ -31,6 +31,9 @@ runtime_packages=(
 # desktop-file-utils, appstream: the installed desktop entry and metainfo are validated.
 test_packages=(xvfb xauth openbox trayer xdotool wmctrl x11-utils xterm dbus-x11 openssl python3 python3-dbus python3-gi
   libglib2.0-bin breeze-icon-theme desktop-file-utils appstream)
+# The gates of scripts/test.sh: formatting, lint, and a second compiler with the sanitizers, their
+# symbolizer (llvm) and the fuzzer.
+test_packages+=(clang-16 clang-tidy-16 clang-format-16 libclang-rt-16-dev llvm)
 # The tick benchmark runs in a PID namespace of its own (unshare) and restricts less, xterm and
 # python3 through real desktop entries.
 bench_packages=(util-linux less)
@@ -61,7 +64,11 @@ if [[ -c /dev/fuse && "$(stat -c %a /dev/fuse)" == 600 ]]; then
   "${sudo_cmd[@]}" chmod 0666 /dev/fuse || echo "note: /dev/fuse is root-only; vaults will not open for other users" >&2
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_WERROR=ON >/dev/null
+source "$root/scripts/ccache-env.sh"
+bench=OFF
+if [[ "$purpose" == bench ]]; then bench=ON; fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_WERROR=ON \
+  -DTESSARY_BUILD_BENCH="$bench" "${ccache_cmake_args[@]}" >/dev/null
 if ((${#targets[@]})); then
   cmake --build "$build" --target "${targets[@]}"
 elif [[ "$purpose" == app ]]; then

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kMountTable = "/proc/self/mountinfo";
 // Far beyond the tens of kilobytes of a desktop's table; a table that large is refused rather
 // than read without end.
-constexpr std::size_t kMaximumMountTableBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaximumMountTableBytes = std::size_t{16} * 1024 * 1024;
 
 bool isOctalDigit(char character) { return character >= '0' && character <= '7'; }
 

@@ -85,6 +85,22 @@ TEST(PasswordRecordDerive, EqualsAnIndependentPbkdf2) {
   }
 }
 
+// The published PBKDF2-HMAC-SHA256 vectors (RFC 7914, section 11). They give 64 bytes; the
+// first 32 are what a 32-byte derivation yields.
+TEST(PasswordRecordDerive, MatchesThePublishedVectors) {
+  struct Vector {
+    std::string password;
+    std::string salt;
+    std::uint32_t rounds;
+    std::string firstBytes;
+  };
+  for (const auto& [password, salt, rounds, firstBytes] :
+       {Vector{"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+        Vector{"Password", "NaCl", 80000, "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"}}) {
+    EXPECT_EQ(hex(PasswordRecord::derive(password, Bytes(salt.begin(), salt.end()), rounds)), firstBytes) << password;
+  }
+}
+
 TEST(PasswordRecordMake, GivesAValidRecordThatMatchesOnlyItsPassword) {
   const PasswordRecord record = PasswordRecord::make("Secret42", PasswordKind::alphanumeric);
   EXPECT_NO_THROW(record.validate());

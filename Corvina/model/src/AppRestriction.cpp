@@ -240,13 +240,6 @@ QCoro::Task<> AppRestriction::endSession(RestrictedApp app) {
   if (refused) emit alertRaised(TextKey::appRefused);
 }
 
-QCoro::Task<> AppRestriction::pause(std::chrono::milliseconds interval) {
-  try {
-    co_await bound(this, timers_.sleep(interval));
-  } catch (...) {
-    // A cancelled wait is over as well.
-    qCDebug(tessaryLifecycle).noquote() << "a wait was cut short:" << failureText(std::current_exception());
-  }
-}
+BoundWait AppRestriction::pause(std::chrono::milliseconds interval) { return BoundWait(this, timers_.sleep(interval)); }
 
 }  // namespace corvina

@@ -1,13 +1,16 @@
 #pragma once
 
 // Ways for the model's coroutines to suspend that never resume them once the model is gone.
-// A coroutine suspended here when its context object is destroyed simply stays suspended: no
-// step of it runs against a dead object. Everything resumes on the context's (main) thread.
+// A coroutine suspended here when its context object is destroyed is destroyed with it (see
+// SuspendedFrames): no step of it runs against a dead object. Everything resumes on the
+// context's (main) thread.
 //
 // g++ 12 destroys a lambda written inside a co_await expression twice, so callers name their
 // work first: `const auto work = [...] {...}; co_await onWorker(this, work);`.
 
 #include "logging/FailureLog.h"
+#include "logging/Logging.h"
+#include "model/SuspendedFrames.h"
 
 #include <QFutureWatcher>
 #include <QLoggingCategory>
@@ -22,6 +25,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -67,7 +71,8 @@ public:
 
   bool await_ready() const noexcept { return false; }
 
-  void await_suspend(std::coroutine_handle<> awaiting) {
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> awaiting) {
     future_ = QtConcurrent::run([work = std::move(work_)]() mutable {
       detail::Outcome<Result> outcome;
       try {
@@ -82,11 +87,13 @@ public:
       return outcome;
     });
     auto* watcher = new QFutureWatcher<detail::Outcome<Result>>(context_);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, awaiting] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, context = context_, awaiting] {
       watcher->deleteLater();
+      SuspendedFrames::remove(context, awaiting);
       awaiting.resume();
     });
     watcher->setFuture(future_);
+    SuspendedFrames::add(context_, awaiting);
   }
 
   Result await_resume() { return future_.result().take(); }
@@ -114,7 +121,10 @@ public:
       : call_(context, std::move(work)), category_(category), action_(action), subject_(subject) {}
 
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> awaiting) { call_.await_suspend(awaiting); }
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> awaiting) {
+    call_.await_suspend(awaiting);
+  }
   bool await_resume() {
     try {
       call_.await_resume();
@@ -140,50 +150,87 @@ SucceedsOnWorker<Work> succeedsOnWorker(QObject* context, LoggingCategory catego
 }
 
 // Awaits a task of another object (a platform service) and resumes the awaiting coroutine only
-// while the context still exists. A task that is already finished continues at once.
+// while the context still exists. A task that is already finished continues at once. The task
+// may end after the awaiting coroutine was destroyed with its context: what they share outlives
+// both.
 template <class T>
 class BoundTask {
 public:
-  BoundTask(QObject* context, QCoro::Task<T> task) : context_(context), task_(std::move(task)) {}
+  BoundTask(QObject* context, QCoro::Task<T> task)
+      : context_(context), task_(std::move(task)), shared_(std::make_shared<Shared>()) {}
 
   bool await_ready() const noexcept { return false; }
 
-  bool await_suspend(std::coroutine_handle<> awaiting) {
-    relay(std::move(task_), QPointer<QObject>(context_), awaiting, this);
-    suspending_ = false;
-    return !finished_;
+  template <class Promise>
+  bool await_suspend(std::coroutine_handle<Promise> awaiting) {
+    relay(std::move(task_), QPointer<QObject>(context_), awaiting, shared_);
+    shared_->suspending = false;
+    if (shared_->finished) return false;
+    SuspendedFrames::add(context_, awaiting);
+    return true;
   }
 
-  T await_resume() { return outcome_.take(); }
+  T await_resume() { return shared_->outcome.take(); }
 
 private:
+  struct Shared {
+    detail::Outcome<T> outcome;
+    bool suspending = true;
+    bool finished = false;
+  };
+
   static QCoro::Task<> relay(QCoro::Task<T> task, QPointer<QObject> context, std::coroutine_handle<> awaiting,
-                             BoundTask* awaiter) {
+                             std::shared_ptr<Shared> shared) {
     try {
       if constexpr (std::is_void_v<T>) {
         co_await task;
       } else {
-        awaiter->outcome_.value.emplace(co_await task);
+        shared->outcome.value.emplace(co_await task);
       }
     } catch (...) {
-      awaiter->outcome_.error = std::current_exception();
+      shared->outcome.error = std::current_exception();
     }
-    awaiter->finished_ = true;
+    shared->finished = true;
     // Still inside await_suspend: it tells the coroutine not to suspend at all.
-    if (!awaiter->suspending_ && context) awaiting.resume();
+    if (shared->suspending || !context) co_return;
+    SuspendedFrames::remove(context, awaiting);
+    awaiting.resume();
   }
 
   QObject* context_;
   QCoro::Task<T> task_;
-  detail::Outcome<T> outcome_;
-  bool suspending_ = true;
-  bool finished_ = false;
+  std::shared_ptr<Shared> shared_;
 };
 
 template <class T>
 BoundTask<T> bound(QObject* context, QCoro::Task<T> task) {
   return BoundTask<T>(context, std::move(task));
 }
+
+// Awaits a wait of another object (a timer) like bound(); a wait cut short is over as well,
+// noted as a debug message.
+class BoundWait {
+public:
+  BoundWait(QObject* context, QCoro::Task<> wait) : wait_(context, std::move(wait)) {}
+
+  bool await_ready() const noexcept { return false; }
+
+  template <class Promise>
+  bool await_suspend(std::coroutine_handle<Promise> awaiting) {
+    return wait_.await_suspend(awaiting);
+  }
+
+  void await_resume() {
+    try {
+      wait_.await_resume();
+    } catch (...) {
+      qCDebug(tessaryLifecycle).noquote() << "a wait was cut short:" << failureText(std::current_exception());
+    }
+  }
+
+private:
+  BoundTask<void> wait_;
+};
 
 // Resumes at the next emission of the object's signal, on a later turn of the event loop.
 // The connection belongs to the object, so nothing resumes once it has been destroyed.
@@ -194,10 +241,16 @@ public:
 
   bool await_ready() const noexcept { return false; }
 
-  void await_suspend(std::coroutine_handle<> awaiting) {
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> awaiting) {
     QObject::connect(
-        object_, signal_, object_, [awaiting] { awaiting.resume(); },
+        object_, signal_, object_,
+        [object = object_, awaiting] {
+          SuspendedFrames::remove(object, awaiting);
+          awaiting.resume();
+        },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    SuspendedFrames::add(object_, awaiting);
   }
 
   void await_resume() const noexcept {}

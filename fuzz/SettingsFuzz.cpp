@@ -1,0 +1,16 @@
+// The settings file's record.
+
+#include "FuzzInput.h"
+#include "model/Preferences.h"
+#include "LockCore/Json.h"
+
+#include <exception>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    (void)corvina::preferencesFromJson(lockcore::parseJson(fuzzing::text(data, size)));
+  } catch (const std::exception&) {
+    // A typed error is the answer to bad input; only a crash or undefined behaviour is a finding.
+  }
+  return 0;
+}

@@ -1,0 +1,16 @@
+// A vault's record, as stored in the settings.
+
+#include "FuzzInput.h"
+#include "LockCore/Vault.h"
+#include "LockCore/Json.h"
+
+#include <exception>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    (void)lockcore::vaultFromJson(lockcore::parseJson(fuzzing::text(data, size)));
+  } catch (const std::exception&) {
+    // A typed error is the answer to bad input; only a crash or undefined behaviour is a finding.
+  }
+  return 0;
+}
