@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs the gates, then prints each stage's time:
 #   format  clang-format-16 would change nothing in the project's C++ sources
-#   gcc     the g++ release build, warnings as errors, and every test
+#   setup   the packages and the g++ release build, warnings as errors
+#   gcc     every test on the g++ build
 #   tidy    clang-tidy-16 finds nothing in the project's sources
 #   clang   a clang-16 build with AddressSanitizer, UndefinedBehaviorSanitizer and fuzzer
 #           coverage, and every test under the sanitizers (LeakSanitizer on)
@@ -35,8 +36,10 @@ format_stage() {
   git -C "$root" ls-files -z '*.cpp' '*.h' | (cd "$root" && xargs -0 clang-format-16 --dry-run --Werror)
 }
 
+# Installs what every stage needs (the formatter included) and makes the g++ build.
+setup_stage() { "$root/scripts/setup.sh" tests; }
+
 gcc_stage() {
-  "$root/scripts/setup.sh" tests
   ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" "${ctest_args[@]}"
 }
 
@@ -58,6 +61,7 @@ tidy_stage() { python3 "$root/scripts/tidy.py" "$root/build"; }
 
 fuzz_stage() { "$root/scripts/fuzz.sh" "$root/build-clang" "$fuzz_seconds"; }
 
+stage setup setup_stage
 stage format format_stage
 stage gcc gcc_stage
 if ((all)); then

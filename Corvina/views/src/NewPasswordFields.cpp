@@ -112,7 +112,7 @@ void NewPasswordFields::retranslate() {
   render();
 }
 
-QString NewPasswordFields::countText(int count) const {
+QString NewPasswordFields::countText(qsizetype count) const {
   return QString::number(count) + QLatin1Char(' ') + textOf(model_, TextKey::passwordLength);
 }
 

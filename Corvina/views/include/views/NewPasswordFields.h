@@ -43,7 +43,7 @@ private:
   void retranslate();
   void render();
   // "12 characters", as the count under the fields reads.
-  QString countText(int count) const;
+  QString countText(qsizetype count) const;
 
   const AppModel& model_;
   lockcore::TextKey passwordKey_;
