@@ -232,6 +232,19 @@ void ContentView::offerUnlock() {
   if (isCovered() && !model_.appPassword().authenticationRequest()) model_.appPassword().unlockAtLaunch();
 }
 
+void ContentView::bringPresentationsForward() {
+  QWidget* top = nullptr;
+  const auto raise = [&top](QWidget* presentation) {
+    if (!presentation || !presentation->isVisible()) return;
+    presentation->raise();
+    top = presentation;
+  };
+  for (const QPointer<Sheet>& sheet : openSheets_) raise(sheet);
+  raise(confirmationBox_);
+  raise(alertBox_);
+  if (top) top->activateWindow();
+}
+
 QWidget* ContentView::page(Page page) const { return pages_[static_cast<std::size_t>(page)]; }
 
 QMessageBox* ContentView::alertBox() const { return alertBox_; }
@@ -359,7 +372,11 @@ void ContentView::renderAlert() {
       model_.clearAlert();
     });
     alertBox_ = box;
+    // The text first, so the box is sized and centred for it.
+    box->setText(textOf(model_, *key));
     box->open();
+    bringPresentationsForward();
+    return;
   }
   alertBox_->setText(textOf(model_, *key));
 }
