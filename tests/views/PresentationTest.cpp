@@ -62,6 +62,39 @@ TEST_F(PresentationTest, TheAlertShowsTheModelsMessageAndAnyDismissalClearsIt) {
   }
 }
 
+TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
+  ContentView& view = show();
+  const lockcore::Language language = model_->currentLanguage();
+  const auto holder = [&](const char* name, pid_t pid) {
+    return textOf(language, TextKey::vaultHolder).arg(QString::fromUtf8(name)).arg(pid);
+  };
+  model_->setLockFailure({{QStringLiteral("bash"), 41}, {QStringLiteral("テキストエディタ"), 42}});
+  QMessageBox* box = view.alertBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), textOf(*model_, TextKey::lockFailed));
+  EXPECT_EQ(box->informativeText(),
+            QStringList({textOf(language, TextKey::vaultHeldBy), holder("bash", 41), holder("テキストエディタ", 42)})
+                .join('\n'));
+
+  model_->setLockFailure({{QStringLiteral("a"), 1},
+                          {QStringLiteral("b"), 2},
+                          {QStringLiteral("c"), 3},
+                          {QStringLiteral("d"), 4},
+                          {QStringLiteral("e"), 5}});
+  EXPECT_EQ(box->informativeText(), QStringList({textOf(language, TextKey::vaultHeldBy), holder("a", 1), holder("b", 2),
+                                                 holder("c", 3), textOf(language, TextKey::moreVaultHolders).arg(2)})
+                                        .join('\n'));
+
+  // Nothing found, or another alert: no list.
+  model_->setLockFailure({});
+  EXPECT_TRUE(box->informativeText().isEmpty());
+  model_->setLockFailure({{QStringLiteral("bash"), 41}});
+  model_->setAlert(TextKey::quitFailed);
+  EXPECT_TRUE(box->informativeText().isEmpty());
+  box->close();
+  fakes::drainEvents();
+}
+
 TEST_F(PresentationTest, AnAlertOverASheetOutlivesIt) {
   SheetFactory sheets = standardSheets();
   sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };

@@ -152,10 +152,41 @@ QCoro::Task<bool> AppModel::lock(Vault vault) {
   busy_.set(true);
   const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
   const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
-  if (!locked) setAlert(TextKey::lockFailed);
   co_await refresh();
+  if (!locked) {
+    std::vector<Vault> failed{vault};
+    QList<VaultHolder> holders = co_await holdersOf(std::move(failed));
+    setLockFailure(std::move(holders));
+  }
   busy_.set(false);
   co_return locked;
+}
+
+QCoro::Task<QList<VaultHolder>> AppModel::holdersOf(std::vector<Vault> vaults) {
+  std::vector<tessarybase::MountPoint> mountPoints;
+  for (const Vault& vault : vaults) {
+    if (!attachments()) break;
+    for (const lockcore::Attachment& attachment : ImageInfo::matching(ImagePath(vault.path), *attachments())) {
+      mountPoints.insert(mountPoints.end(), attachment.mountPoints.begin(), attachment.mountPoints.end());
+    }
+  }
+  if (!vaultHolders_ || mountPoints.empty()) co_return QList<VaultHolder>();
+  const auto find = [holders = vaultHolders_, mountPoints] {
+    QList<VaultHolder> found;
+    for (const tessarybase::MountPoint& mountPoint : mountPoints) {
+      for (const VaultHolder& holder : holders->holdersOf(QString::fromStdString(mountPoint.value()))) {
+        if (!found.contains(holder)) found.append(holder);
+      }
+    }
+    return found;
+  };
+  QList<VaultHolder> found;
+  try {
+    found = co_await onWorker(this, find);
+  } catch (...) {
+    logFailure(tessaryPlatform, QStringLiteral("finding what keeps a vault busy"), std::current_exception());
+  }
+  co_return found;
 }
 
 QCoro::Task<> AppModel::remove(Vault vault) {
@@ -241,17 +272,19 @@ QCoro::Task<bool> AppModel::lockAll() {
   }
 
   busy_.set(true);
-  bool allLocked = true;
+  std::vector<Vault> failed;
   const std::vector<Vault> vaults = preferences().vaults;
   for (const Vault& vault : vaults) {
     const auto detach = [service = service_, path = ImagePath(vault.path)] { service.lock(path); };
     const bool locked = co_await succeedsOnWorker(this, tessaryVault, "locking", vault.path, detach);
-    if (!locked) {
-      setAlert(TextKey::lockFailed);
-      allLocked = false;
-    }
+    if (!locked) failed.push_back(vault);
   }
   co_await refresh();
+  const bool allLocked = failed.empty();
+  if (!allLocked) {
+    QList<VaultHolder> holders = co_await holdersOf(std::move(failed));
+    setLockFailure(std::move(holders));
+  }
 
   bool result = allLocked;
   if (!restricted.isEmpty()) {

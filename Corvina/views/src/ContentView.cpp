@@ -13,6 +13,7 @@
 #include "views/Sheet.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
+#include "views/VaultHoldersText.h"
 #include "views/VaultsPage.h"
 
 #include "model/AppModel.h"
@@ -364,7 +365,7 @@ void ContentView::renderAlert() {
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Tessary"));
     box->setWindowModality(Qt::WindowModal);
-    box->addButton(textOf(model_, TextKey::close), QMessageBox::AcceptRole);
+    box->addButton(QString(), QMessageBox::AcceptRole);
     // However it is dismissed, the alert is cleared.
     connect(box, &QMessageBox::finished, this, [this, box] {
       if (alertBox_ == box) alertBox_ = nullptr;
@@ -372,13 +373,21 @@ void ContentView::renderAlert() {
       model_.clearAlert();
     });
     alertBox_ = box;
-    // The text first, so the box is sized and centred for it.
-    box->setText(textOf(model_, *key));
+    // The texts first, so the box is sized and centred for them.
+    renderAlertTexts();
     box->open();
     bringPresentationsForward();
     return;
   }
+  renderAlertTexts();
+}
+
+void ContentView::renderAlertTexts() {
+  const std::optional<TextKey> key = model_.alert();
+  if (!alertBox_ || !key) return;
   alertBox_->setText(textOf(model_, *key));
+  alertBox_->setInformativeText(vaultHoldersText(model_.currentLanguage(), model_.alertHolders()));
+  for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
 }
 
 QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextKey confirm, bool destructive) {
@@ -428,10 +437,7 @@ void ContentView::confirmDeletion(const lockcore::Vault& vault) {
 }
 
 void ContentView::retranslatePresentations() {
-  if (alertBox_) {
-    if (const std::optional<TextKey> key = model_.alert()) alertBox_->setText(textOf(model_, *key));
-    for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
-  }
+  renderAlertTexts();
   if (confirmationBox_) {
     confirmationBox_->setText(textOf(model_, confirmationTexts_.title));
     confirmationBox_->setInformativeText(textOf(model_, confirmationTexts_.message));

@@ -11,13 +11,14 @@ namespace lockcore {
 // Every user-visible text of the program, in table order. The raw value of a key is its name.
 #define LOCKCORE_TEXT_KEYS(X)                                                                                          \
   X(overview)                                                                                                          \
-  X(vaults) X(apps) X(settings) X(subtitle) X(localOnly) X(overviewTitle) X(overviewBody) X(vaultCount) X(             \
-      openCount) X(appCount) X(quickStart) X(createVault) X(importVault) X(vaultIntro) X(emptyVaults) X(locked)        \
-      X(unlocked) X(unknown) X(missing) X(unlock) X(lock) X(openFinder) X(reveal) X(remove) X(deleteVault) X(          \
-          deleteVaultHelp) X(cancel) X(create) X(save) X(close) X(retry) X(vaultName) X(password) X(confirmPassword)   \
-          X(capacity) X(location) X(choose) X(passwordHelp) X(passwordMismatch) X(createHelp) X(unlockHelp) X(         \
-              unlockedHelp) X(busy) X(operationFailed) X(lockFailed) X(stateFailed) X(metadataFailed) X(importedError) \
-              X(duplicate) X(appIntro) X(appWarning) X(addApp) X(emptyApps) X(authorizeLaunch) X(endSession) X(        \
+  X(vaults)                                                                                                            \
+  X(apps) X(settings) X(subtitle) X(localOnly) X(overviewTitle) X(overviewBody) X(vaultCount) X(openCount) X(          \
+      appCount) X(quickStart) X(createVault) X(importVault) X(vaultIntro) X(emptyVaults) X(locked) X(unlocked)         \
+      X(unknown) X(missing) X(unlock) X(lock) X(openFinder) X(reveal) X(remove) X(deleteVault) X(deleteVaultHelp) X(   \
+          cancel) X(create) X(save) X(close) X(retry) X(vaultName) X(password) X(confirmPassword) X(capacity)          \
+          X(location) X(choose) X(passwordHelp) X(passwordMismatch) X(createHelp) X(unlockHelp) X(unlockedHelp) X(     \
+              busy) X(operationFailed) X(lockFailed) X(stateFailed) X(metadataFailed) X(importedError) X(duplicate)    \
+              X(appIntro) X(appWarning) X(addApp) X(emptyApps) X(authorizeLaunch) X(endSession) X(                     \
                   sessionActive) X(restricted) X(authReason) X(authFailed) X(appFailed) X(language)                    \
                   X(systemLanguage) X(autoLock) X(autoLockBody) X(minutes) X(never) X(sleepLock) X(                    \
                       sleepHelp) X(security) X(checkSecurity) X(fileVault) X(gatekeeper) X(sip) X(enabled) X(disabled) \
@@ -36,7 +37,9 @@ namespace lockcore {
                                                               X(vaultSafety) X(vaultContainerHelp) X(passwordLost)     \
                                                                   X(nameRequired) X(vaultMissing) X(deleteFailed)      \
                                                                       X(resetStatus) X(appUnavailable) X(checkAgain)   \
-                                                                          X(menuShow) X(preview) X(deleteSharedFolder)
+                                                                          X(menuShow) X(preview) X(deleteSharedFolder) \
+                                                                              X(vaultHeldBy) X(vaultHolder)            \
+                                                                                  X(moreVaultHolders)
 
 enum class TextKey : std::uint8_t {
 #define LOCKCORE_TEXT_KEY_CASE(name) name,

@@ -14,6 +14,7 @@ FakePlatform::FakePlatform(std::string mountRoot)
       ownedTimers_(std::make_unique<FakeTimerSource>()),
       securityProbe_(std::make_shared<FakeSecurityProbe>()),
       ownedSecuritySettings_(std::make_unique<FakeSecuritySettings>()),
+      vaultHolders_(std::make_shared<FakeVaultHolders>()),
       workspace_(ownedWorkspace_.get()),
       catalog_(ownedCatalog_.get()),
       idleClock_(ownedIdleClock_.get()),
@@ -42,6 +43,7 @@ PlatformServices FakePlatform::services() {
       .timers = std::move(ownedTimers_),
       .securityProbe = std::make_unique<SharedProbe>(securityProbe_),
       .securitySettings = std::move(ownedSecuritySettings_),
+      .vaultHolders = vaultHolders_,
   };
 }
 

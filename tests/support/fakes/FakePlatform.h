@@ -8,6 +8,7 @@
 #include "fakes/FakeSecuritySettings.h"
 #include "fakes/FakeSleepWatcher.h"
 #include "fakes/FakeTimerSource.h"
+#include "fakes/FakeVaultHolders.h"
 #include "fakes/FakeWorkspace.h"
 
 #include "platform/PlatformServices.h"
@@ -37,6 +38,7 @@ public:
   FakeTimerSource& timers() const noexcept { return *timers_; }
   FakeSecurityProbe& securityProbe() const noexcept { return *securityProbe_; }
   FakeSecuritySettings& securitySettings() const noexcept { return *securitySettings_; }
+  FakeVaultHolders& vaultHolders() const noexcept { return *vaultHolders_; }
 
   // Opens every gate of the tool and the probe, so no worker stays blocked.
   void releaseAll();
@@ -51,6 +53,7 @@ private:
   std::unique_ptr<FakeTimerSource> ownedTimers_;
   std::shared_ptr<FakeSecurityProbe> securityProbe_;
   std::unique_ptr<FakeSecuritySettings> ownedSecuritySettings_;
+  std::shared_ptr<FakeVaultHolders> vaultHolders_;
   FakeWorkspace* workspace_;
   FakeApplicationCatalog* catalog_;
   FakeIdleClock* idleClock_;

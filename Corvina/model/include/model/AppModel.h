@@ -17,6 +17,7 @@
 #include "LockCore/Vault.h"
 #include "LockCore/VaultService.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
@@ -63,6 +64,8 @@ public:
   const std::optional<std::vector<lockcore::Attachment>>& attachments() const noexcept { return attachments_.get(); }
   bool busy() const noexcept { return busy_.get(); }
   std::optional<lockcore::TextKey> alert() const noexcept { return alert_.get(); }
+  // With a lockFailed alert: the processes found keeping the vaults busy (may be empty).
+  const QList<VaultHolder>& alertHolders() const noexcept { return alertHolders_.get(); }
   const std::map<lockcore::TextKey, lockcore::TextKey>& security() const noexcept { return security_.get(); }
   bool checkingSecurity() const noexcept { return checkingSecurity_.get(); }
   bool storageAvailable() const noexcept { return settings_->available(); }
@@ -74,6 +77,8 @@ public:
   // --- What the window may write -----------------------------------------------------------
   void clearAlert();
   void setAlert(lockcore::TextKey key);
+  // The alert lockFailed, naming what keeps the vaults busy.
+  void setLockFailure(QList<VaultHolder> holders);
   // Each stores its own field of the preferences, then saves.
   void setLanguage(const QString& language);
   void setIdleMinutes(int minutes);
@@ -132,6 +137,11 @@ private:
   void removeLeftoverTemporaries() const;
   void installMonitoring();
 
+  // Vaults.
+  // The processes keeping the vaults' folders busy, each once, found off the main thread from
+  // the last attachment list; none when it is unknown.
+  QCoro::Task<QList<VaultHolder>> holdersOf(std::vector<lockcore::Vault> vaults);
+
   // Monitoring.
   QCoro::Task<> sweep();
   QCoro::Task<> tick();
@@ -143,6 +153,7 @@ private:
                                                                                      &AppModel::attachmentsChanged};
   Published<bool, AppModel> busy_{this, &AppModel::busyChanged, false};
   Published<std::optional<lockcore::TextKey>, AppModel> alert_{this, &AppModel::alertChanged};
+  Published<QList<VaultHolder>, AppModel> alertHolders_{this, &AppModel::alertChanged};
   Published<std::map<lockcore::TextKey, lockcore::TextKey>, AppModel> security_{this, &AppModel::securityChanged};
   Published<bool, AppModel> checkingSecurity_{this, &AppModel::checkingSecurityChanged, false};
 
@@ -150,6 +161,7 @@ private:
   // goes away keeps what it needs. The collaborators go before the platform they use.
   PlatformServices platform_;
   std::shared_ptr<SecurityProbe> securityProbe_;
+  std::shared_ptr<VaultHolders> vaultHolders_;
   lockcore::VaultService service_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<AppPassword> password_;

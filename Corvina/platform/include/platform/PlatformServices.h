@@ -7,6 +7,7 @@
 #include "platform/SecuritySettings.h"
 #include "platform/SleepWatcher.h"
 #include "platform/TimerSource.h"
+#include "platform/VaultHolders.h"
 #include "platform/Workspace.h"
 
 #include "LockCore/CommandRunning.h"
@@ -29,6 +30,7 @@ struct PlatformServices {
   std::unique_ptr<TimerSource> timers;
   std::unique_ptr<SecurityProbe> securityProbe;
   std::unique_ptr<SecuritySettings> securitySettings;  // none: the desktop has none to open
+  std::shared_ptr<VaultHolders> vaultHolders;          // shared with the worker threads that ask it
 };
 
 }  // namespace corvina

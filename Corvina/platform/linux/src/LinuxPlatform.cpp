@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxSecurityProbe.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/LogindSleepWatcher.h"
+#include "platform/linux/ProcessVaultHolders.h"
 #include "platform/linux/QtTimerSource.h"
 #include "platform/linux/SessionIdleClock.h"
 #include "platform/linux/X11Connection.h"
@@ -64,6 +65,7 @@ PlatformServices makeLinuxPlatformServices() {
   services.timers = std::make_unique<QtTimerSource>();
   services.securityProbe = std::make_unique<LinuxSecurityProbe>(std::move(runner));
   services.securitySettings = std::make_unique<DesktopSecuritySettings>();
+  services.vaultHolders = std::make_shared<ProcessVaultHolders>();
   return services;
 }
 

@@ -128,6 +128,7 @@ private:
   void renderNotices();
   void renderCover();
   void renderAlert();
+  void renderAlertTexts();
   void renderAuthentication();
 
   // Shows the sheet window-modal; when it has closed, runs onClosed and deletes it.
