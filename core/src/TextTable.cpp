@@ -339,9 +339,8 @@ constexpr std::array kTable{
          "下列 App 正在使用保險箱中的檔案。請結束這些 App，再試一次。",
          "以下应用正在使用保险箱中的文件。请退出这些应用，然后重试。",
          "다음 앱이 금고 안의 파일을 사용하고 있습니다. 앱을 종료한 뒤 다시 잠그세요."}},
-    Row{TextKey::vaultHolder,
-        {"%1（プロセスID %2）", "%1（處理程序 ID %2）", "%1（进程 ID %2）", "%1 (프로세스 ID %2)"}},
-    Row{TextKey::moreVaultHolders, {"ほか %1 件", "以及其他 %1 個", "以及其他 %1 个", "외 %1개"}},
+    Row{TextKey::processID, {"プロセスID", "處理程序 ID", "进程 ID", "프로세스 ID"}},
+    Row{TextKey::moreVaultHolders, {"ほかのアプリの数", "其他 App 數量", "其他应用数量", "그 밖의 앱 수"}},
 };
 
 constexpr bool isComplete() {

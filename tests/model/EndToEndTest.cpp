@@ -117,7 +117,7 @@ TEST_F(EndToEndTest, AVaultHeldOpenIsNeverLockedUnderTheProgramUsingIt) {
   EXPECT_EQ(model.state(vault), VaultState::locked);
 
   EXPECT_FALSE(finish(model.unlock(vault, QStringLiteral("1111"))));
-  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  EXPECT_EQ(model.alert(), TextKey::incorrectPassword);
   model.clearAlert();
 
   ASSERT_TRUE(finish(model.unlock(vault, QStringLiteral("4321"))));

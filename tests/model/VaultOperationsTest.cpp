@@ -86,9 +86,16 @@ TEST_F(VaultOperationsTest, UnlockAndLockDriveTheToolAndRefresh) {
 TEST_F(VaultOperationsTest, FailuresBecomeTheOperationsOneKey) {
   AppModel& model = startWith({"Docs"});
   EXPECT_FALSE(fakes::finish(model.unlock(vaults[0], QStringLiteral("9999"))));
-  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  EXPECT_EQ(model.alert(), TextKey::incorrectPassword);
   EXPECT_FALSE(model.busy());
   EXPECT_EQ(model.state(vaults[0]), VaultState::locked);
+
+  // Any other failure of the tool keeps the general message.
+  model.clearAlert();
+  platform.tool().failVerb("attach");
+  EXPECT_FALSE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
+  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  platform.tool().failVerb("attach", 0);
 
   // A tool that reports success without attaching anything.
   model.clearAlert();
@@ -110,6 +117,13 @@ TEST_F(VaultOperationsTest, FailuresBecomeTheOperationsOneKey) {
   EXPECT_EQ(model.alert(), TextKey::lockFailed);
   EXPECT_EQ(model.state(vaults[0]), VaultState::unknown);
   EXPECT_FALSE(model.busy());
+}
+
+TEST_F(VaultOperationsTest, UnlockingAVaultWhoseImageIsGoneSaysSo) {
+  AppModel& model = startWith({"Docs"});
+  fs::remove_all(vaults[0].path);
+  EXPECT_FALSE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
+  EXPECT_EQ(model.alert(), TextKey::vaultMissing);
 }
 
 TEST_F(VaultOperationsTest, ABusyModelRefusesSilently) {

@@ -66,7 +66,7 @@ TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
   ContentView& view = show();
   const lockcore::Language language = model_->currentLanguage();
   const auto holder = [&](const char* name, pid_t pid) {
-    return textOf(language, TextKey::vaultHolder).arg(QString::fromUtf8(name)).arg(pid);
+    return QStringLiteral("%1 (%2 %3)").arg(QString::fromUtf8(name), textOf(language, TextKey::processID)).arg(pid);
   };
   model_->setLockFailure({{QStringLiteral("bash"), 41}, {QStringLiteral("テキストエディタ"), 42}});
   QMessageBox* box = view.alertBox();
@@ -81,9 +81,10 @@ TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
                           {QStringLiteral("c"), 3},
                           {QStringLiteral("d"), 4},
                           {QStringLiteral("e"), 5}});
-  EXPECT_EQ(box->informativeText(), QStringList({textOf(language, TextKey::vaultHeldBy), holder("a", 1), holder("b", 2),
-                                                 holder("c", 3), textOf(language, TextKey::moreVaultHolders).arg(2)})
-                                        .join('\n'));
+  EXPECT_EQ(box->informativeText(),
+            QStringList({textOf(language, TextKey::vaultHeldBy), holder("a", 1), holder("b", 2), holder("c", 3),
+                         textOf(language, TextKey::moreVaultHolders) + QStringLiteral(": 2")})
+                .join('\n'));
 
   // Nothing found, or another alert: no list.
   model_->setLockFailure({});
@@ -128,7 +129,8 @@ TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) 
   QMessageBox* box = view.confirmationBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), textOf(*model_, TextKey::remove));
-  EXPECT_EQ(box->informativeText(), textOf(*model_, TextKey::removeHelp));
+  // It names the vault.
+  EXPECT_EQ(box->informativeText(), fromUtf8(vault.name) + "\n\n" + textOf(*model_, TextKey::removeHelp));
   EXPECT_EQ(button(box, "confirmButton")->text(), textOf(*model_, TextKey::remove));
   EXPECT_EQ(button(box, "cancelButton")->text(), textOf(*model_, TextKey::cancel));
 
@@ -150,7 +152,7 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   QMessageBox* deletion = view.confirmationBox();
   ASSERT_NE(deletion, nullptr);
   EXPECT_EQ(deletion->text(), textOf(*model_, TextKey::deleteVault));
-  EXPECT_EQ(deletion->informativeText(), textOf(*model_, TextKey::deleteVaultHelp));
+  EXPECT_EQ(deletion->informativeText(), "Work\n\n" + textOf(*model_, TextKey::deleteVaultHelp));
   // Return lands on Cancel: nothing is deleted by accident.
   QTest::keyClick(deletion, Qt::Key_Return);
   EXPECT_FALSE(view.deleting());

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
@@ -290,6 +291,9 @@ TEST_F(VaultFormTest, TheFolderPanelSetsTheLocationOnlyWhenConfirmed) {
     EXPECT_NE(shown, nullptr);
     if (shown) {
       EXPECT_EQ(shown->labelText(QFileDialog::Accept), textOf(*model_, TextKey::choose));
+      if (!form.location()) {
+        EXPECT_EQ(shown->directory().absolutePath(), QDir::homePath());
+      }
       shown->setDirectory(QString::fromStdString(chosen.string()));
     }
     return shown;

@@ -50,6 +50,17 @@ TextKey deletionFailure(const std::exception_ptr& error) {
   return TextKey::deleteFailed;
 }
 
+// A wrong password and a vault whose image is gone say so; anything else is a failure.
+TextKey unlockFailure(const std::exception_ptr& error, const std::string& path) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const lockcore::VaultError& vaultError) {
+    if (vaultError.code() == lockcore::VaultError::wrongPassword) return TextKey::incorrectPassword;
+  } catch (...) {
+  }
+  return exists(path) ? TextKey::operationFailed : TextKey::vaultMissing;
+}
+
 }  // namespace
 
 QCoro::Task<> AppModel::refresh() {
@@ -140,11 +151,18 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
   const auto attach = [service = service_, path = ImagePath(vault.path), secret] {
     service.unlock(path, secretView(secret));
   };
-  const bool unlocked = co_await succeedsOnWorker(this, tessaryVault, "unlocking", vault.path, attach);
-  if (!unlocked) setAlert(TextKey::operationFailed);
+  std::optional<TextKey> failure;
+  try {
+    co_await onWorker(this, attach);
+  } catch (...) {
+    logFailure(tessaryVault, QStringLiteral("unlocking %1").arg(QString::fromStdString(vault.path)),
+               std::current_exception());
+    failure = unlockFailure(std::current_exception(), vault.path);
+  }
+  if (failure) setAlert(*failure);
   co_await refresh();
   busy_.set(false);
-  co_return unlocked;
+  co_return !failure;
 }
 
 QCoro::Task<bool> AppModel::lock(Vault vault) {

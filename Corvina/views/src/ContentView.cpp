@@ -49,6 +49,7 @@ ContentView::ContentView(AppModel& model, SheetFactory sheets, QWidget* parent)
   stack_ = new QStackedLayout(this);
   shell_ = buildShell();
   lockScreen_ = new LockScreen(model_);
+  connect(lockScreen_, &LockScreen::unlockRequested, this, &ContentView::offerUnlock);
   stack_->addWidget(shell_);
   stack_->addWidget(lockScreen_);
 
@@ -440,7 +441,10 @@ void ContentView::retranslatePresentations() {
   renderAlertTexts();
   if (confirmationBox_) {
     confirmationBox_->setText(textOf(model_, confirmationTexts_.title));
-    confirmationBox_->setInformativeText(textOf(model_, confirmationTexts_.message));
+    // The vault it is about, named above what will happen to it.
+    const std::optional<lockcore::Vault>& vault = removing_ ? removing_ : deleting_;
+    const QString message = textOf(model_, confirmationTexts_.message);
+    confirmationBox_->setInformativeText(vault ? fromUtf8(vault->name) + QStringLiteral("\n\n") + message : message);
     for (QAbstractButton* button : confirmationBox_->buttons()) {
       const bool cancel = confirmationBox_->buttonRole(button) == QMessageBox::RejectRole;
       button->setText(textOf(model_, cancel ? TextKey::cancel : confirmationTexts_.confirm));

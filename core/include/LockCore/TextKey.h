@@ -12,17 +12,18 @@ namespace lockcore {
 #define LOCKCORE_TEXT_KEYS(X)                                                                                          \
   X(overview)                                                                                                          \
   X(vaults)                                                                                                            \
-  X(apps) X(settings) X(subtitle) X(localOnly) X(overviewTitle) X(overviewBody) X(vaultCount) X(openCount) X(          \
-      appCount) X(quickStart) X(createVault) X(importVault) X(vaultIntro) X(emptyVaults) X(locked) X(unlocked)         \
-      X(unknown) X(missing) X(unlock) X(lock) X(openFinder) X(reveal) X(remove) X(deleteVault) X(deleteVaultHelp) X(   \
-          cancel) X(create) X(save) X(close) X(retry) X(vaultName) X(password) X(confirmPassword) X(capacity)          \
-          X(location) X(choose) X(passwordHelp) X(passwordMismatch) X(createHelp) X(unlockHelp) X(unlockedHelp) X(     \
-              busy) X(operationFailed) X(lockFailed) X(stateFailed) X(metadataFailed) X(importedError) X(duplicate)    \
-              X(appIntro) X(appWarning) X(addApp) X(emptyApps) X(authorizeLaunch) X(endSession) X(                     \
-                  sessionActive) X(restricted) X(authReason) X(authFailed) X(appFailed) X(language)                    \
-                  X(systemLanguage) X(autoLock) X(autoLockBody) X(minutes) X(never) X(sleepLock) X(                    \
-                      sleepHelp) X(security) X(checkSecurity) X(fileVault) X(gatekeeper) X(sip) X(enabled) X(disabled) \
-                      X(unavailable) X(openSecurity) X(securityHelp) X(privacy) X(privacyBody)                         \
+  X(apps)                                                                                                              \
+  X(settings)                                                                                                          \
+  X(subtitle) X(localOnly) X(overviewTitle) X(overviewBody) X(vaultCount) X(openCount) X(appCount) X(quickStart) X(    \
+      createVault) X(importVault) X(vaultIntro) X(emptyVaults) X(locked) X(unlocked) X(unknown) X(missing) X(unlock)   \
+      X(lock) X(openFinder) X(reveal) X(remove) X(deleteVault) X(deleteVaultHelp) X(cancel) X(create) X(save) X(close) \
+          X(retry) X(vaultName) X(password) X(confirmPassword) X(capacity) X(location) X(choose) X(passwordHelp) X(    \
+              passwordMismatch) X(createHelp) X(unlockHelp) X(unlockedHelp) X(busy) X(operationFailed) X(lockFailed)   \
+              X(stateFailed) X(metadataFailed) X(importedError) X(duplicate) X(appIntro) X(appWarning) X(addApp) X(    \
+                  emptyApps) X(authorizeLaunch) X(endSession) X(sessionActive) X(restricted) X(authReason)             \
+                  X(authFailed) X(appFailed) X(language) X(systemLanguage) X(autoLock) X(autoLockBody) X(minutes) X(   \
+                      never) X(sleepLock) X(sleepHelp) X(security) X(checkSecurity) X(fileVault) X(gatekeeper) X(sip)  \
+                      X(enabled) X(disabled) X(unavailable) X(openSecurity) X(securityHelp) X(privacy) X(privacyBody)  \
                           X(lockAll) X(quit) X(quitFailed) X(removeHelp) X(acknowledge) X(appConsent)                  \
                               X(appConsentTitle) X(appRefused) X(appSessionHelp) X(searchVaults) X(searchApps) X(      \
                                   searchSettings) X(searchResults) X(clearSearch) X(noSearchResults) X(searchHelp)     \
@@ -38,7 +39,7 @@ namespace lockcore {
                                                                   X(nameRequired) X(vaultMissing) X(deleteFailed)      \
                                                                       X(resetStatus) X(appUnavailable) X(checkAgain)   \
                                                                           X(menuShow) X(preview) X(deleteSharedFolder) \
-                                                                              X(vaultHeldBy) X(vaultHolder)            \
+                                                                              X(vaultHeldBy) X(processID)              \
                                                                                   X(moreVaultHolders)
 
 enum class TextKey : std::uint8_t {

@@ -111,6 +111,9 @@ public:
                                                                     NewPasswordText replacement,
                                                                     lockcore::PasswordKind kind);
   QCoro::Task<bool> lockAll();
+  // The person went away (idle, sleep, the screen locked): with an app password set the window
+  // needs it again, then everything is locked; absenceLockFailed() tells when that failed.
+  QCoro::Task<bool> lockForAbsence();
 
   // --- Security inspection -----------------------------------------------------------------
   QCoro::Task<> inspectSecurity();
@@ -128,6 +131,8 @@ signals:
   void securityChanged();
   void checkingSecurityChanged();
   void storageAvailableChanged();
+  // A lock for absence left something open; the alert says what.
+  void absenceLockFailed();
 
 private:
   // The implementation lives in several files by concern: AppModel.cpp (state, start-up,

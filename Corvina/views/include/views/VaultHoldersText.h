@@ -13,7 +13,7 @@ namespace corvina {
 inline constexpr qsizetype kNamedVaultHolders = 3;
 
 // What keeps a vault busy, in lines: the explanation, then each named holder with its process
-// ID, then "and N more" for the rest. Empty when none was found.
+// ID, then how many more there are. Empty when none was found.
 QString vaultHoldersText(lockcore::Language language, const QList<VaultHolder>& holders);
 
 }  // namespace corvina
