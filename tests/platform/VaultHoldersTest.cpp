@@ -79,9 +79,9 @@ TEST(VaultHoldersTest, AProcessLaunchedFromADesktopEntryIsNamedByIt) {
   environment.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), QString::fromStdString(entry.string()));
   environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("C"));
   // The process the entry started, and a child that only inherited the variables.
-  const auto launched = holder(
-      QStringLiteral("cd \"$1\" && exec env GIO_LAUNCHED_DESKTOP_FILE_PID=$$ sh -c 'sleep 600 & echo ready; wait'"),
-      vault, environment);
+  const auto launched = holder(QStringLiteral("cd \"$1\" && exec env GIO_LAUNCHED_DESKTOP_FILE_PID=$$ sh -c 'sleep 600 "
+                                              "& trap \"kill $!; exit\" TERM; echo ready; wait'"),
+                               vault, environment);
 
   const QList<VaultHolder> holders = ProcessVaultHolders().holdersOf(QString::fromStdString(vault.string()));
   ASSERT_EQ(holders.size(), 2) << holders.size();
