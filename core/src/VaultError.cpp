@@ -11,6 +11,7 @@ const char* VaultError::what() const noexcept {
   case alreadyExists: return "something already exists at the image path";
   case stillAttached: return "the image is still attached";
   case sharedFolder: return "another user can change the folder holding the image";
+  case wrongPassword: return "the password does not open the image";
   }
   return "vault error";
 }

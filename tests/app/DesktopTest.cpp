@@ -18,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,33 @@ std::string tessaryWindow(bool dialog) {
 }
 
 void xdotool(const std::vector<std::string>& arguments) { tessary::test::runProgram("/usr/bin/xdotool", arguments); }
+
+// The window ids of a root window property that lists windows, as numbers (wmctrl pads its ids
+// with zeros, xprop does not).
+std::vector<unsigned long> rootWindowList(const std::string& property) {
+  const ToolRun root = tessary::test::runProgram("/usr/bin/xprop", {"-root", property});
+  std::vector<unsigned long> ids;
+  const std::size_t hash = root.output.find('#');
+  if (hash == std::string::npos) return ids;
+  std::istringstream list(root.output.substr(hash + 1));
+  for (std::string id; std::getline(list, id, ',');) ids.push_back(std::stoul(id, nullptr, 16));
+  return ids;
+}
+
+unsigned long windowNumber(const std::string& id) { return id.empty() ? 0 : std::stoul(id, nullptr, 16); }
+
+// The alert is what the person sees and types into: stacked above the main window by the window
+// manager, and the active window.
+bool alertIsInFront() {
+  const unsigned long alert = windowNumber(tessaryWindow(true));
+  const unsigned long main = windowNumber(tessaryWindow(false));
+  const std::vector<unsigned long> stacking = rootWindowList("_NET_CLIENT_LIST_STACKING");
+  const auto alertAt = std::ranges::find(stacking, alert);
+  const auto mainAt = std::ranges::find(stacking, main);
+  const std::vector<unsigned long> active = rootWindowList("_NET_ACTIVE_WINDOW");
+  return alert != 0 && alertAt != stacking.end() && mainAt != stacking.end() && alertAt > mainAt &&
+         active == std::vector<unsigned long>{alert};
+}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -184,6 +212,7 @@ TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryR
   // SIGTERM while a file in the vault is open: refused; the window comes back with its alert.
   ASSERT_EQ(::kill(static_cast<pid_t>(tessary_.processId()), SIGTERM), 0);
   ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 2; }, kPatience));
+  EXPECT_TRUE(fakes::spinUntil(alertIsInFront, kPatience)) << "the alert is hidden behind the window";
   EXPECT_TRUE(running());
   EXPECT_TRUE(isMounted(mountPoint));
 
@@ -192,6 +221,7 @@ TEST_F(LifecycleTest, QuittingWaitsForEveryVaultAndClosingTheWindowKeepsTessaryR
   ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 1; }, kPatience));
   xdotool({"windowactivate", "--sync", tessaryWindow(false), "key", "ctrl+q"});
   ASSERT_TRUE(fakes::spinUntil([] { return tessaryWindows() == 2; }, kPatience));
+  EXPECT_TRUE(fakes::spinUntil(alertIsInFront, kPatience)) << "the alert is hidden behind the window";
   EXPECT_TRUE(running());
   EXPECT_TRUE(isMounted(mountPoint));
 

@@ -209,9 +209,11 @@ TEST_F(ImageRoundTrip, ChangePasswordRekeysADetachedImage) {
   const ToolRun changed = changePassword(path, kPassword, "Battery-Staple-7");
 
   ASSERT_EQ(changed.status, 0) << changed.errors;
-  EXPECT_NE(attach(path, kPassword).status, 0) << "the old password still opens the image";
+  // A wrong password has an exit status of its own, for the attach and the change alike.
+  constexpr int kWrongPasswordStatus = 2;
+  EXPECT_EQ(attach(path, kPassword).status, kWrongPasswordStatus) << "the old password still opens the image";
   EXPECT_TRUE(sandbox().mounts().empty());
-  EXPECT_NE(changePassword(path, kPassword, "Third-Password-9").status, 0);
+  EXPECT_EQ(changePassword(path, kPassword, "Third-Password-9").status, kWrongPasswordStatus);
   ASSERT_EQ(attach(path, "Battery-Staple-7").status, 0) << "the new password does not open the image";
 }
 

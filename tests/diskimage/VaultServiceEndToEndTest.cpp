@@ -127,7 +127,7 @@ TEST_F(VaultServiceEndToEnd, AfterAPasswordChangeOnlyTheNewPasswordOpens) {
                            PasswordKind::alphanumeric);
 
   EXPECT_FALSE(isAttached()) << "a password change leaves the vault locked";
-  EXPECT_EQ(errorOf([&] { service().unlock(path(), kPassword); }), VaultError::commandFailed);
+  EXPECT_EQ(errorOf([&] { service().unlock(path(), kPassword); }), VaultError::wrongPassword);
   EXPECT_FALSE(isAttached());
   service().unlock(path(), "Lantern7Tide");
   EXPECT_EQ(readFile(mountPoint() / "kept.txt"), "still here");

@@ -7,7 +7,11 @@
 
 #include "model/AppModel.h"
 
+#include "platform/linux/ProcessVaultHolders.h"
+
 #include "LockCore/SystemCommandRunner.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,7 @@ protected:
     PlatformServices services = platform_.services();
     services.runner = std::make_shared<lockcore::SystemCommandRunner>();
     services.diskImageToolPath = toolPath_.string();
+    services.vaultHolders = std::make_shared<ProcessVaultHolders>();
     model_ = std::make_unique<AppModel>(std::move(services), std::nullopt, false);
     return *model_;
   }
@@ -112,7 +117,7 @@ TEST_F(EndToEndTest, AVaultHeldOpenIsNeverLockedUnderTheProgramUsingIt) {
   EXPECT_EQ(model.state(vault), VaultState::locked);
 
   EXPECT_FALSE(finish(model.unlock(vault, QStringLiteral("1111"))));
-  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  EXPECT_EQ(model.alert(), TextKey::incorrectPassword);
   model.clearAlert();
 
   ASSERT_TRUE(finish(model.unlock(vault, QStringLiteral("4321"))));
@@ -125,12 +130,25 @@ TEST_F(EndToEndTest, AVaultHeldOpenIsNeverLockedUnderTheProgramUsingIt) {
   const fs::path note = mountPoint / "note.txt";
   std::ofstream(note) << "kept safe";
   {
-    std::ifstream held(note);  // another program keeps the file open
-    ASSERT_TRUE(held.is_open());
+    // A shell working in the vault and another program keeping a file of it open.
+    QProcess shell;
+    shell.setWorkingDirectory(QString::fromStdString(mountPoint.string()));
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read line")});
+    QProcess reader;
+    reader.setStandardInputFile(QString::fromStdString(note.string()));
+    reader.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(shell.waitForStarted() && reader.waitForStarted());
     EXPECT_FALSE(finish(model.lockAll()));
     EXPECT_EQ(model.alert(), TextKey::lockFailed);
+    EXPECT_EQ(model.alertHolders(),
+              (QList<VaultHolder>{{QStringLiteral("sh"), static_cast<pid_t>(shell.processId())},
+                                  {QStringLiteral("sleep"), static_cast<pid_t>(reader.processId())}}));
     EXPECT_EQ(model.state(vault), VaultState::unlocked);
     EXPECT_EQ(content(note), "kept safe");
+    shell.kill();
+    reader.kill();
+    shell.waitForFinished();
+    reader.waitForFinished();
   }
   model.clearAlert();
   EXPECT_TRUE(finish(model.lockAll()));

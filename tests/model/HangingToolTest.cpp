@@ -42,6 +42,7 @@ TEST_F(HangingToolTest, AToolThatNeverAnswersFailsTheOperationAndLeavesTheModelF
                          "*) exec sleep 1000 ;;\n"
                          "esac\n";
   fs::permissions(tool, fs::perms::owner_all);
+  fs::create_directories(folder / "Docs.sparsebundle");  // present: only the tool fails
   Preferences preferences;
   preferences.vaults.push_back(Vault::make("Docs", folder / "Docs.sparsebundle", PasswordKind::digits));
   seed(preferences);

@@ -230,6 +230,37 @@ TEST_F(MonitoringTest, TicksOverlappingALongIdleLockStartNoSecondOne) {
   EXPECT_EQ(platform.tool().count("detach"), 1);
 }
 
+TEST_F(MonitoringTest, IdleAndSleepLocksPutTheWindowBehindTheAppPasswordAndTellOfAFailure) {
+  seedAppPassword();
+  AppModel& model = startMonitored(5, true);
+  const auto enterAppPassword = [&] {
+    fakes::Running<void> unlocking(model.appPassword().unlockAtLaunch());
+    EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
+    unlocking.result();
+    ASSERT_TRUE(model.appPassword().isAppUnlocked());
+  };
+  int failures = 0;
+  QObject::connect(&model, &AppModel::absenceLockFailed, [&] { ++failures; });
+
+  enterAppPassword();
+  platform.tool().refuseDetach(vault.path);
+  platform.idleClock().setIdleSeconds(300);
+  tick();
+  EXPECT_FALSE(model.appPassword().isAppUnlocked());
+  EXPECT_EQ(model.alert(), TextKey::lockFailed);
+  EXPECT_EQ(failures, 1);
+
+  enterAppPassword();
+  model.clearAlert();
+  platform.tool().refuseDetach(vault.path, false);
+  platform.sleepWatcher().announceSleep();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !platform.sleepWatcher().held(); }));
+  EXPECT_FALSE(model.appPassword().isAppUnlocked());
+  EXPECT_FALSE(unlocked());
+  EXPECT_FALSE(model.alert());
+  EXPECT_EQ(failures, 1);
+}
+
 TEST_F(MonitoringTest, SleepWithTheSleepLockEndsSessionsLocksAndThenLetsSleepGoOn) {
   seedAppPassword();
   AppModel& model = startMonitored(5, true);

@@ -86,9 +86,16 @@ TEST_F(VaultOperationsTest, UnlockAndLockDriveTheToolAndRefresh) {
 TEST_F(VaultOperationsTest, FailuresBecomeTheOperationsOneKey) {
   AppModel& model = startWith({"Docs"});
   EXPECT_FALSE(fakes::finish(model.unlock(vaults[0], QStringLiteral("9999"))));
-  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  EXPECT_EQ(model.alert(), TextKey::incorrectPassword);
   EXPECT_FALSE(model.busy());
   EXPECT_EQ(model.state(vaults[0]), VaultState::locked);
+
+  // Any other failure of the tool keeps the general message.
+  model.clearAlert();
+  platform.tool().failVerb("attach");
+  EXPECT_FALSE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
+  EXPECT_EQ(model.alert(), TextKey::operationFailed);
+  platform.tool().failVerb("attach", 0);
 
   // A tool that reports success without attaching anything.
   model.clearAlert();
@@ -110,6 +117,13 @@ TEST_F(VaultOperationsTest, FailuresBecomeTheOperationsOneKey) {
   EXPECT_EQ(model.alert(), TextKey::lockFailed);
   EXPECT_EQ(model.state(vaults[0]), VaultState::unknown);
   EXPECT_FALSE(model.busy());
+}
+
+TEST_F(VaultOperationsTest, UnlockingAVaultWhoseImageIsGoneSaysSo) {
+  AppModel& model = startWith({"Docs"});
+  fs::remove_all(vaults[0].path);
+  EXPECT_FALSE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
+  EXPECT_EQ(model.alert(), TextKey::vaultMissing);
 }
 
 TEST_F(VaultOperationsTest, ABusyModelRefusesSilently) {
@@ -346,15 +360,27 @@ TEST_F(VaultOperationsTest, LockAllTriesEveryVaultInOrderAndReportsFailure) {
   AppModel& model = startWith({"A", "B", "C"});
   for (const Vault& vault : vaults) ASSERT_TRUE(fakes::finish(model.unlock(vault, QStringLiteral("1234"))));
   platform.tool().refuseDetach(vaults[1].path);
+  platform.tool().refuseDetach(vaults[2].path);
+  // What holds the vaults that stay open is named once each, whichever folder it holds.
+  const VaultHolder shell{QStringLiteral("bash"), 4100};
+  const VaultHolder editor{QStringLiteral("Text Editor"), 4200};
+  const VaultHolder locked{QStringLiteral("Viewer"), 4300};
+  platform.vaultHolders().setHolders(QString::fromStdString(*platform.tool().mountPoint(vaults[0].path)), {locked});
+  platform.vaultHolders().setHolders(QString::fromStdString(*platform.tool().mountPoint(vaults[1].path)),
+                                     {shell, editor});
+  platform.vaultHolders().setHolders(QString::fromStdString(*platform.tool().mountPoint(vaults[2].path)), {editor});
   EXPECT_FALSE(fakes::finish(model.lockAll()));
   EXPECT_EQ(model.alert(), TextKey::lockFailed);
+  EXPECT_EQ(model.alertHolders(), (QList<VaultHolder>{shell, editor}));
   EXPECT_FALSE(platform.tool().isAttached(vaults[0].path));
   EXPECT_TRUE(platform.tool().isAttached(vaults[1].path));
-  EXPECT_FALSE(platform.tool().isAttached(vaults[2].path));
+  EXPECT_TRUE(platform.tool().isAttached(vaults[2].path));
+  platform.tool().refuseDetach(vaults[2].path, false);
   EXPECT_FALSE(model.busy());
 
   platform.tool().refuseDetach(vaults[1].path, false);
   model.clearAlert();
+  EXPECT_TRUE(model.alertHolders().isEmpty());
   EXPECT_TRUE(fakes::finish(model.lockAll()));
   EXPECT_FALSE(model.alert());
   EXPECT_EQ(model.state(vaults[1]), VaultState::locked);

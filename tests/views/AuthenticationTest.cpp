@@ -40,13 +40,17 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
   EXPECT_EQ(QApplication::activeModalWidget(), sheet);
   EXPECT_TRUE(sheet->isModal());
 
-  // Closing the sheet leaves the window covered; bringing the window back asks again.
+  // Closing the sheet leaves the window covered; the lock screen's button asks again.
   QTest::keyClick(sheet, Qt::Key_Escape);
   EXPECT_FALSE(model_->appPassword().authenticationRequest());
   EXPECT_TRUE(view.isCovered());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
 
-  view.offerUnlock();
+  QPushButton* unlock = child<QPushButton>(view, "unlockButton");
+  ASSERT_NE(unlock, nullptr);
+  EXPECT_TRUE(unlock->isVisible());
+  EXPECT_EQ(unlock->text(), textOf(*model_, TextKey::unlock));
+  QTest::mouseClick(unlock, Qt::LeftButton);
   sheet = waitForSheet(view);
   ASSERT_NE(sheet, nullptr);
   QTest::keyClicks(passwordField(*sheet), kAppPassword);
@@ -54,6 +58,11 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
   ASSERT_TRUE(fakes::spinUntil([&] { return !view.isCovered(); }));
   EXPECT_TRUE(child<QWidget>(view, "splitView")->isVisible());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
+
+  // The person went away: the window is covered again.
+  model_->appPassword().lockApp();
+  EXPECT_TRUE(view.isCovered());
+  EXPECT_TRUE(child<QWidget>(view, "lockScreen")->isVisible());
 }
 
 TEST_F(AuthenticationTest, WithoutAnAppPasswordNothingCoversTheWindow) {

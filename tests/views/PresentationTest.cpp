@@ -67,6 +67,40 @@ TEST_F(PresentationTest, TheAlertShowsTheModelsMessageAndAnyDismissalClearsIt) {
   }
 }
 
+TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
+  ContentView& view = show();
+  const lockcore::Language language = model_->currentLanguage();
+  const auto holder = [&](const char* name, pid_t pid) {
+    return QStringLiteral("%1 (%2 %3)").arg(QString::fromUtf8(name), textOf(language, TextKey::processID)).arg(pid);
+  };
+  model_->setLockFailure({{QStringLiteral("bash"), 41}, {QStringLiteral("テキストエディタ"), 42}});
+  QMessageBox* box = view.alertBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), textOf(*model_, TextKey::lockFailed));
+  EXPECT_EQ(box->informativeText(),
+            QStringList({textOf(language, TextKey::vaultHeldBy), holder("bash", 41), holder("テキストエディタ", 42)})
+                .join('\n'));
+
+  model_->setLockFailure({{QStringLiteral("a"), 1},
+                          {QStringLiteral("b"), 2},
+                          {QStringLiteral("c"), 3},
+                          {QStringLiteral("d"), 4},
+                          {QStringLiteral("e"), 5}});
+  EXPECT_EQ(box->informativeText(),
+            QStringList({textOf(language, TextKey::vaultHeldBy), holder("a", 1), holder("b", 2), holder("c", 3),
+                         textOf(language, TextKey::moreVaultHolders) + QStringLiteral(": 2")})
+                .join('\n'));
+
+  // Nothing found, or another alert: no list.
+  model_->setLockFailure({});
+  EXPECT_TRUE(box->informativeText().isEmpty());
+  model_->setLockFailure({{QStringLiteral("bash"), 41}});
+  model_->setAlert(TextKey::quitFailed);
+  EXPECT_TRUE(box->informativeText().isEmpty());
+  box->close();
+  fakes::drainEvents();
+}
+
 TEST_F(PresentationTest, AnAlertOverASheetOutlivesIt) {
   SheetFactory sheets = standardSheets();
   sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };
@@ -100,7 +134,8 @@ TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) 
   QMessageBox* box = view.confirmationBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), textOf(*model_, TextKey::remove));
-  EXPECT_EQ(box->informativeText(), textOf(*model_, TextKey::removeHelp));
+  // It names the vault.
+  EXPECT_EQ(box->informativeText(), fromUtf8(vault.name) + "\n\n" + textOf(*model_, TextKey::removeHelp));
   EXPECT_EQ(button(box, "confirmButton")->text(), textOf(*model_, TextKey::remove));
   EXPECT_EQ(button(box, "cancelButton")->text(), textOf(*model_, TextKey::cancel));
 
@@ -144,7 +179,7 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   QMessageBox* deletion = view.confirmationBox();
   ASSERT_NE(deletion, nullptr);
   EXPECT_EQ(deletion->text(), textOf(*model_, TextKey::deleteVault));
-  EXPECT_EQ(deletion->informativeText(), textOf(*model_, TextKey::deleteVaultHelp));
+  EXPECT_EQ(deletion->informativeText(), "Work\n\n" + textOf(*model_, TextKey::deleteVaultHelp));
   // Return lands on Cancel: nothing is deleted by accident.
   QTest::keyClick(deletion, Qt::Key_Return);
   EXPECT_FALSE(view.deleting());

@@ -57,7 +57,7 @@ TEST_F(UnlockFormTest, AWrongPasswordLeavesTheSheetOpenWithAnEmptyFieldAndTheRig
   QTest::keyClick(passwordField(form), Qt::Key_Return);
   EXPECT_EQ(passwordField(form)->text(), "") << "taken at once";
   ASSERT_TRUE(fakes::spinUntil([&] { return !form.isWorking(); }));
-  EXPECT_EQ(model_->alert(), TextKey::operationFailed);
+  EXPECT_EQ(model_->alert(), TextKey::incorrectPassword);
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(passwordField(form)->text(), "");
   EXPECT_FALSE(form.confirmButton()->isEnabled());

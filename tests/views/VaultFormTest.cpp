@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
@@ -306,6 +307,9 @@ TEST_F(VaultFormTest, TheFolderPanelSetsTheLocationOnlyWhenConfirmed) {
     EXPECT_NE(shown, nullptr);
     if (shown) {
       EXPECT_EQ(shown->labelText(QFileDialog::Accept), textOf(*model_, TextKey::choose));
+      if (!form.location()) {
+        EXPECT_EQ(shown->directory().absolutePath(), QDir::homePath());
+      }
       shown->setDirectory(QString::fromStdString(chosen.string()));
     }
     return shown;

@@ -205,7 +205,7 @@ TEST_F(VaultWindowEndToEndTest, AVaultIsCreatedUnlockedOpenedLockedRekeyedAndDel
 
   // The old password no longer opens it; the new one does, and the file is still there.
   unlock(QStringLiteral("4321"));
-  EXPECT_EQ(model_->alert(), lockcore::TextKey::operationFailed);
+  EXPECT_EQ(model_->alert(), lockcore::TextKey::incorrectPassword);
   EXPECT_TRUE(isSettled(VaultState::locked));
   QTest::keyClick(view_->alertBox(), Qt::Key_Escape);
   QTest::keyClick(openSheet<UnlockForm>(), Qt::Key_Escape);

@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -261,6 +262,9 @@ TEST_F(VaultsPageTest, ABundleIsChosenAsOneItemInTheImportPanelAndCancellingStar
     ImageFileDialog* panel = panels.front();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->labelText(QFileDialog::Accept), textOf(*model_, TextKey::importVault));
+    // It starts at home and offers sparse bundles only.
+    EXPECT_EQ(panel->directory().absolutePath(), QDir::homePath());
+    EXPECT_EQ(panel->nameFilters(), QStringList{QStringLiteral("*.sparsebundle")});
     panel->setDirectory(QString::fromStdString(folder.path().string()));
     return panel;
   };

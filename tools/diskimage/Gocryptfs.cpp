@@ -53,7 +53,9 @@ std::string failure(int status) {
 void run(std::string_view action, const std::vector<std::string>& arguments, const SecretBuffer& input,
          tessarybase::ChildCommand::Group group = tessarybase::ChildCommand::Group::callers) {
   const int status = runHelper(kProgram, arguments, input.bytes(), group);
-  if (status != 0) throw ToolError({action, ": ", failure(status)});
+  if (status == 0) return;
+  const bool wrongPassword = static_cast<ExitCode>(status) == ExitCode::passwordIncorrect;
+  throw ToolError({action, ": ", failure(status)}, wrongPassword ? kWrongPasswordStatus : kFailureStatus);
 }
 
 void removeConfigTemporaryFile(const std::filesystem::path& store) {

@@ -13,7 +13,8 @@ std::string join(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-ToolError::ToolError(std::initializer_list<std::string_view> reason) : std::runtime_error(join(reason)) {}
+ToolError::ToolError(std::initializer_list<std::string_view> reason, int status)
+    : std::runtime_error(join(reason)), status_(status) {}
 
 std::string quotedPath(const std::filesystem::path& path) { return join({"'", path.native(), "'"}); }
 

@@ -1,6 +1,6 @@
 // tessary-diskimage: encrypted disk images for Tessary. An image is a NAME.sparsebundle folder
 // holding a gocryptfs store; attached images are FUSE mounts in ~/Vaults. Exit status 0 means
-// success; any failure exits with 1 and one line on standard error.
+// success; a failure exits with 1, or 2 for a wrong password, and one line on standard error.
 
 #include "ToolError.h"
 #include "Verbs.h"
@@ -64,10 +64,13 @@ int main(int argc, char** argv) {
     if (arguments.empty()) throw diskimage::ToolError("usage: tessary-diskimage VERB ARGUMENTS...");
     run(arguments.front(), diskimage::verbs::Arguments(arguments).subspan(1));
     return 0;
+  } catch (const diskimage::ToolError& error) {
+    report(error.what());
+    return error.status();
   } catch (const std::exception& error) {
     report(error.what());
   } catch (...) {
     report("unexpected failure");
   }
-  return 1;
+  return diskimage::kFailureStatus;
 }

@@ -24,6 +24,7 @@ AppModel::AppModel(PlatformServices platform, std::optional<std::filesystem::pat
       platform_(std::move(platform)),
       securityProbe_(std::move(platform_.securityProbe)),
       loginStart_(std::move(platform_.loginStart)),
+      vaultHolders_(std::move(platform_.vaultHolders)),
       service_(std::make_shared<LoggingCommandRunner>(platform_.runner), platform_.diskImageToolPath),
       settings_(std::make_unique<SettingsStore>(storageURL ? std::move(*storageURL) : defaultSettingsPath())),
       password_(std::make_unique<AppPassword>(settings_->file().parent_path() / "app-password.json")),
@@ -55,9 +56,21 @@ lockcore::Language AppModel::currentLanguage() const {
   return lockcore::preferredLanguage(identifiers);
 }
 
-void AppModel::clearAlert() { alert_.set(std::nullopt); }
+void AppModel::clearAlert() {
+  alertHolders_.set({});
+  alert_.set(std::nullopt);
+}
 
-void AppModel::setAlert(TextKey key) { alert_.set(key); }
+void AppModel::setAlert(TextKey key) {
+  alertHolders_.set({});
+  alert_.set(key);
+}
+
+void AppModel::setLockFailure(QList<VaultHolder> holders) {
+  // The holders first: a window showing the alert already reads them.
+  alertHolders_.set(std::move(holders));
+  alert_.set(TextKey::lockFailed);
+}
 
 void AppModel::setLanguage(const QString& language) {
   settings_->updatePreferences([&](Preferences& preferences) { preferences.language = language; });

@@ -92,7 +92,14 @@ QCoro::Task<> AppModel::tick() {
   // Once per stretch of inactivity; while busy, the next tick tries again.
   if (idleHandled_ || busy()) co_return;
   idleHandled_ = true;
-  co_await lockAll();
+  co_await lockForAbsence();
+}
+
+QCoro::Task<bool> AppModel::lockForAbsence() {
+  password_->lockApp();
+  const bool locked = co_await lockAll();
+  if (!locked) emit absenceLockFailed();
+  co_return locked;
 }
 
 // The watcher reports each locking once; a locking that finds a vault operation running is
@@ -102,14 +109,14 @@ QCoro::Task<> AppModel::handleScreenLock() {
   screenLockPending_ = false;
   // The person has left: this stretch of inactivity needs no idle lock of its own.
   idleHandled_ = true;
-  co_await lockAll();  // the same lock-all as the idle lock
+  co_await lockForAbsence();  // the same reaction as the idle lock
 }
 
 QCoro::Task<> AppModel::handleWillSleep() {
   if (!preferences().lockOnSleep) co_return;
   const std::uint64_t wakeCount = wakeCount_;
   restriction_->endSessions();
-  co_await lockAll();
+  co_await lockForAbsence();
   // Lets the pending sleep go on. After a wake meanwhile, the hold belongs to the next sleep.
   if (wakeCount_ == wakeCount) platform_.sleepWatcher->releaseSleep();
 }
@@ -118,7 +125,7 @@ QCoro::Task<> AppModel::handleDidWake() {
   ++wakeCount_;
   if (preferences().lockOnSleep) {
     platform_.sleepWatcher->holdSleep();
-    co_await lockAll();
+    co_await lockForAbsence();
   } else {
     co_await refresh();
   }

@@ -50,6 +50,17 @@ TextKey deletionFailure(const std::exception_ptr& error) {
   return TextKey::deleteFailed;
 }
 
+// A wrong password and a vault whose image is gone say so; anything else is a failure.
+TextKey unlockFailure(const std::exception_ptr& error, const std::string& path) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const lockcore::VaultError& vaultError) {
+    if (vaultError.code() == lockcore::VaultError::wrongPassword) return TextKey::incorrectPassword;
+  } catch (...) {
+  }
+  return exists(path) ? TextKey::operationFailed : TextKey::vaultMissing;
+}
+
 }  // namespace
 
 std::int64_t AppModel::beginListing() noexcept {
@@ -151,11 +162,18 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
   const auto attach = [service = service_, path = ImagePath(vault.path), secret] {
     service.unlock(path, secretView(secret));
   };
-  const bool unlocked = co_await succeedsOnWorker(this, tessaryVault, "unlocking", vault.path, attach);
-  if (!unlocked) setAlert(TextKey::operationFailed);
+  std::optional<TextKey> failure;
+  try {
+    co_await onWorker(this, attach);
+  } catch (...) {
+    logFailure(tessaryVault, QStringLiteral("unlocking %1").arg(QString::fromStdString(vault.path)),
+               std::current_exception());
+    failure = unlockFailure(std::current_exception(), vault.path);
+  }
+  if (failure) setAlert(*failure);
   co_await refresh();
   busy_.set(false);
-  co_return unlocked;
+  co_return !failure;
 }
 
 QCoro::Task<bool> AppModel::lock(Vault vault) {
@@ -176,20 +194,50 @@ QCoro::Task<bool> AppModel::detach(std::vector<Vault> vaults) {
   for (const Vault& vault : vaults) paths.emplace_back(vault.path);
   const auto detachAll = [service = service_, paths] { return service.lockAll(paths); };
   lockcore::LockReport report = co_await onWorker(this, detachAll);
-  bool allLocked = true;
+  std::vector<Vault> failed;
   for (std::size_t index = 0; index < vaults.size(); ++index) {
     if (!report.failures[index]) continue;
     logFailure(tessaryVault, QStringLiteral("locking %1").arg(QString::fromStdString(vaults[index].path)),
                report.failures[index]);
-    setAlert(TextKey::lockFailed);
-    allLocked = false;
+    failed.push_back(vaults[index]);
   }
   if (report.remaining) {
     publishAttachments(std::move(*report.remaining));
   } else {
     co_await refresh();
   }
-  co_return allLocked;
+  if (failed.empty()) co_return true;
+  // Read after the list above, so the mount points are those still attached.
+  QList<VaultHolder> holders = co_await holdersOf(std::move(failed));
+  setLockFailure(std::move(holders));
+  co_return false;
+}
+
+QCoro::Task<QList<VaultHolder>> AppModel::holdersOf(std::vector<Vault> vaults) {
+  std::vector<tessarybase::MountPoint> mountPoints;
+  for (const Vault& vault : vaults) {
+    if (!attachments()) break;
+    for (const lockcore::Attachment& attachment : ImageInfo::matching(ImagePath(vault.path), *attachments())) {
+      mountPoints.insert(mountPoints.end(), attachment.mountPoints.begin(), attachment.mountPoints.end());
+    }
+  }
+  if (!vaultHolders_ || mountPoints.empty()) co_return QList<VaultHolder>();
+  const auto find = [holders = vaultHolders_, mountPoints] {
+    QList<VaultHolder> found;
+    for (const tessarybase::MountPoint& mountPoint : mountPoints) {
+      for (const VaultHolder& holder : holders->holdersOf(QString::fromStdString(mountPoint.value()))) {
+        if (!found.contains(holder)) found.append(holder);
+      }
+    }
+    return found;
+  };
+  QList<VaultHolder> found;
+  try {
+    found = co_await onWorker(this, find);
+  } catch (...) {
+    logFailure(tessaryPlatform, QStringLiteral("finding what keeps a vault busy"), std::current_exception());
+  }
+  co_return found;
 }
 
 QCoro::Task<> AppModel::remove(Vault vault) {

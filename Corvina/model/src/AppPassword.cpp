@@ -149,4 +149,8 @@ QCoro::Task<> AppPassword::unlockAtLaunch() {
   isAppUnlocked_.set(unlocked);
 }
 
+void AppPassword::lockApp() {
+  if (appPasswordKind()) isAppUnlocked_.set(false);
+}
+
 }  // namespace corvina

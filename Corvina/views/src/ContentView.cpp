@@ -14,6 +14,7 @@
 #include "views/Sheet.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
+#include "views/VaultHoldersText.h"
 #include "views/VaultsPage.h"
 
 #include "model/AppModel.h"
@@ -52,6 +53,7 @@ ContentView::ContentView(AppModel& model, SheetFactory sheets, QWidget* parent)
   stack_ = new QStackedLayout(this);
   shell_ = buildShell();
   lockScreen_ = new LockScreen(model_);
+  connect(lockScreen_, &LockScreen::unlockRequested, this, &ContentView::offerUnlock);
   stack_->addWidget(shell_);
   stack_->addWidget(lockScreen_);
 
@@ -236,6 +238,19 @@ void ContentView::offerUnlock() {
   if (isCovered() && !model_.appPassword().authenticationRequest()) model_.appPassword().unlockAtLaunch();
 }
 
+void ContentView::bringPresentationsForward() {
+  QWidget* top = nullptr;
+  const auto raise = [&top](QWidget* presentation) {
+    if (!presentation || !presentation->isVisible()) return;
+    presentation->raise();
+    top = presentation;
+  };
+  for (const QPointer<Sheet>& sheet : openSheets_) raise(sheet);
+  raise(confirmationBox_);
+  raise(alertBox_);
+  if (top) top->activateWindow();
+}
+
 QWidget* ContentView::page(Page page) const { return pages_[static_cast<std::size_t>(page)]; }
 
 QMessageBox* ContentView::alertBox() const { return alertBox_; }
@@ -355,7 +370,7 @@ void ContentView::renderAlert() {
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(QStringLiteral("Tessary"));
     box->setWindowModality(Qt::WindowModal);
-    box->addButton(textOf(model_, TextKey::close), QMessageBox::AcceptRole);
+    box->addButton(QString(), QMessageBox::AcceptRole);
     // However it is dismissed, the alert is cleared.
     connect(box, &QMessageBox::finished, this, [this, box] {
       if (alertBox_ == box) alertBox_ = nullptr;
@@ -363,9 +378,21 @@ void ContentView::renderAlert() {
       model_.clearAlert();
     });
     alertBox_ = box;
+    // The texts first, so the box is sized and centred for them.
+    renderAlertTexts();
     box->open();
+    bringPresentationsForward();
+    return;
   }
+  renderAlertTexts();
+}
+
+void ContentView::renderAlertTexts() {
+  const std::optional<TextKey> key = model_.alert();
+  if (!alertBox_ || !key) return;
   alertBox_->setText(textOf(model_, *key));
+  alertBox_->setInformativeText(vaultHoldersText(model_.currentLanguage(), model_.alertHolders()));
+  for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
 }
 
 QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextKey confirm, bool destructive) {
@@ -420,13 +447,13 @@ void ContentView::confirmDeletion(const lockcore::Vault& vault) {
 }
 
 void ContentView::retranslatePresentations() {
-  if (alertBox_) {
-    if (const std::optional<TextKey> key = model_.alert()) alertBox_->setText(textOf(model_, *key));
-    for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
-  }
+  renderAlertTexts();
   if (confirmationBox_) {
     confirmationBox_->setText(textOf(model_, confirmationTexts_.title));
-    confirmationBox_->setInformativeText(textOf(model_, confirmationTexts_.message));
+    // The vault it is about, named above what will happen to it.
+    const std::optional<lockcore::Vault>& vault = removing_ ? removing_ : deleting_;
+    const QString message = textOf(model_, confirmationTexts_.message);
+    confirmationBox_->setInformativeText(vault ? fromUtf8(vault->name) + QStringLiteral("\n\n") + message : message);
     for (QAbstractButton* button : confirmationBox_->buttons()) {
       const bool cancel = confirmationBox_->buttonRole(button) == QMessageBox::RejectRole;
       button->setText(textOf(model_, cancel ? TextKey::cancel : confirmationTexts_.confirm));

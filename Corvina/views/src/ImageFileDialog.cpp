@@ -4,6 +4,7 @@
 
 #include "model/AppModel.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace corvina {
@@ -23,7 +24,9 @@ ImageFileDialog::ImageFileDialog(const AppModel& model, QWidget* parent) : QFile
   setFileMode(QFileDialog::ExistingFile);
   setAcceptMode(QFileDialog::AcceptOpen);
   setFilter(filter() | QDir::Hidden);
-  setNameFilters({QStringLiteral("*.sparsebundle *.dmg *.sparseimage"), QStringLiteral("*")});
+  // The disk-image tool makes and reads sparse bundles only.
+  setNameFilter(QStringLiteral("*.sparsebundle"));
+  setDirectory(QDir::homePath());
   const QString prompt = textOf(model, lockcore::TextKey::importVault);
   setLabelText(QFileDialog::Accept, prompt);
   setWindowTitle(prompt);

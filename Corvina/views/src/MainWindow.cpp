@@ -6,6 +6,7 @@
 #include "model/AppModel.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLocale>
 
 namespace corvina {
@@ -37,6 +38,17 @@ void MainWindow::present() {
   raise();
   activateWindow();
   content_->offerUnlock();
+  content_->bringPresentationsForward();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The window manager may map and activate the window after an alert opened over it (the
+  // window was hidden when the alert came), stacking the window on top: the alert comes back
+  // above it once the window is active. Queued, so the activation has finished first.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    QMetaObject::invokeMethod(content_, &ContentView::bringPresentationsForward, Qt::QueuedConnection);
+  }
 }
 
 void MainWindow::retranslate() {

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -140,7 +141,7 @@ void VaultForm::chooseLocation() {
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setLabelText(QFileDialog::Accept, textOf(model(), TextKey::choose));
   panel->setWindowTitle(textOf(model(), TextKey::location));
-  if (location_) panel->setDirectory(*location_);
+  panel->setDirectory(location_.value_or(QDir::homePath()));
   connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
     if (!folder.isEmpty()) setLocation(folder);
   });

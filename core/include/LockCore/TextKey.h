@@ -150,7 +150,10 @@ namespace lockcore {
   X(startup) \
   X(startAtLogin) \
   X(startAtLoginHelp) \
-  X(loginStartFailed)
+  X(loginStartFailed) \
+  X(vaultHeldBy) \
+  X(processID) \
+  X(moreVaultHolders)
 // clang-format on
 
 enum class TextKey : std::uint8_t {

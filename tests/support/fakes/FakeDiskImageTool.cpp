@@ -1,5 +1,7 @@
 #include "fakes/FakeDiskImageTool.h"
 
+#include "LockCore/VaultError.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -162,7 +164,8 @@ lockcore::CommandResult FakeDiskImageTool::attach(const std::string& path, const
   const std::string key = canonicalKey(path);
   const Image* image = presentImage(key);
   const auto secrets = passwords(input, 1);
-  if (image == nullptr || !secrets || secrets->front() != image->password) return output(kFailure);
+  if (image == nullptr || !secrets) return output(kFailure);
+  if (secrets->front() != image->password) return output(lockcore::VaultError::kWrongPasswordStatus);
   const bool attached = std::ranges::any_of(mounts_, [&](const Mount& mounted) { return mounted.image == key; });
   if (!attached && !attachWithoutEffect_) mount(key);
   return output(0, plist("<dict><key>system-entities</key><array/></dict>\n"));

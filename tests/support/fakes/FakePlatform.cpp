@@ -17,6 +17,7 @@ FakePlatform::FakePlatform(std::string mountRoot)
       ownedSecuritySettings_(std::make_unique<FakeSecuritySettings>()),
       ownedScreenLockWatcher_(std::make_unique<FakeScreenLockWatcher>()),
       ownedLoginStart_(std::make_unique<FakeLoginStart>()),
+      vaultHolders_(std::make_shared<FakeVaultHolders>()),
       workspace_(ownedWorkspace_.get()),
       catalog_(ownedCatalog_.get()),
       idleClock_(ownedIdleClock_.get()),
@@ -51,6 +52,7 @@ PlatformServices FakePlatform::services() {
       .securitySettings = std::move(ownedSecuritySettings_),
       .screenLockWatcher = std::move(ownedScreenLockWatcher_),
       .loginStart = std::move(ownedLoginStart_),
+      .vaultHolders = vaultHolders_,
   };
 }
 

@@ -11,6 +11,7 @@
 #include "fakes/FakeSecuritySettings.h"
 #include "fakes/FakeSleepWatcher.h"
 #include "fakes/FakeTimerSource.h"
+#include "fakes/FakeVaultHolders.h"
 #include "fakes/FakeWorkspace.h"
 
 #include "platform/PlatformServices.h"
@@ -43,6 +44,7 @@ public:
   FakeSecuritySettings& securitySettings() const noexcept { return *securitySettings_; }
   FakeScreenLockWatcher& screenLockWatcher() const noexcept { return *screenLockWatcher_; }
   FakeLoginStart& loginStart() const noexcept { return *loginStart_; }
+  FakeVaultHolders& vaultHolders() const noexcept { return *vaultHolders_; }
 
   // Opens every gate of the tool and the probe, so no worker stays blocked.
   void releaseAll();
@@ -60,6 +62,7 @@ private:
   std::unique_ptr<FakeSecuritySettings> ownedSecuritySettings_;
   std::unique_ptr<FakeScreenLockWatcher> ownedScreenLockWatcher_;
   std::unique_ptr<FakeLoginStart> ownedLoginStart_;
+  std::shared_ptr<FakeVaultHolders> vaultHolders_;
   FakeWorkspace* workspace_;
   FakeApplicationCatalog* catalog_;
   FakeIdleClock* idleClock_;

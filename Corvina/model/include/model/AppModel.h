@@ -17,6 +17,7 @@
 #include "LockCore/Vault.h"
 #include "LockCore/VaultService.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
@@ -63,6 +64,8 @@ public:
   const std::optional<std::vector<lockcore::Attachment>>& attachments() const noexcept { return attachments_.get(); }
   bool busy() const noexcept { return busy_.get(); }
   std::optional<lockcore::TextKey> alert() const noexcept { return alert_.get(); }
+  // With a lockFailed alert: the processes found keeping the vaults busy (may be empty).
+  const QList<VaultHolder>& alertHolders() const noexcept { return alertHolders_.get(); }
   const std::map<lockcore::TextKey, lockcore::TextKey>& security() const noexcept { return security_.get(); }
   bool checkingSecurity() const noexcept { return checkingSecurity_.get(); }
   bool storageAvailable() const noexcept { return settings_->available(); }
@@ -74,6 +77,8 @@ public:
   // --- What the window may write -----------------------------------------------------------
   void clearAlert();
   void setAlert(lockcore::TextKey key);
+  // The alert lockFailed, naming what keeps the vaults busy.
+  void setLockFailure(QList<VaultHolder> holders);
   // Each stores its own field of the preferences, then saves.
   void setLanguage(const QString& language);
   void setIdleMinutes(int minutes);
@@ -110,6 +115,9 @@ public:
                                                                     NewPasswordText replacement,
                                                                     lockcore::PasswordKind kind);
   QCoro::Task<bool> lockAll();
+  // The person went away (idle, sleep, the screen locked): with an app password set the window
+  // needs it again, then everything is locked; absenceLockFailed() tells when that failed.
+  QCoro::Task<bool> lockForAbsence();
 
   // --- Security inspection -----------------------------------------------------------------
   QCoro::Task<> inspectSecurity();
@@ -127,6 +135,8 @@ signals:
   void securityChanged();
   void checkingSecurityChanged();
   void storageAvailableChanged();
+  // A lock for absence left something open; the alert says what.
+  void absenceLockFailed();
 
 private:
   // The implementation lives in several files by concern: AppModel.cpp (state, start-up,
@@ -143,6 +153,10 @@ private:
   std::int64_t beginListing() noexcept;
   // A list the model read itself, as a refresh would publish it.
   void publishAttachments(std::vector<lockcore::Attachment> attachments);
+  // Vaults.
+  // The processes keeping the vaults' folders busy, each once, found off the main thread from
+  // the last attachment list; none when it is unknown.
+  QCoro::Task<QList<VaultHolder>> holdersOf(std::vector<lockcore::Vault> vaults);
 
   // Monitoring.
   QCoro::Task<> sweep();
@@ -158,6 +172,7 @@ private:
                                                                                      &AppModel::attachmentsChanged};
   Published<bool, AppModel> busy_{this, &AppModel::busyChanged, false};
   Published<std::optional<lockcore::TextKey>, AppModel> alert_{this, &AppModel::alertChanged};
+  Published<QList<VaultHolder>, AppModel> alertHolders_{this, &AppModel::alertChanged};
   Published<std::map<lockcore::TextKey, lockcore::TextKey>, AppModel> security_{this, &AppModel::securityChanged};
   Published<bool, AppModel> checkingSecurity_{this, &AppModel::checkingSecurityChanged, false};
 
@@ -166,6 +181,7 @@ private:
   PlatformServices platform_;
   std::shared_ptr<SecurityProbe> securityProbe_;
   std::shared_ptr<LoginStart> loginStart_;
+  std::shared_ptr<VaultHolders> vaultHolders_;
   lockcore::VaultService service_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<AppPassword> password_;

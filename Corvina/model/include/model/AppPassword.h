@@ -57,6 +57,8 @@ public:
   void finishAuthentication(lockcore::Uuid id, bool success);
   // At launch: asks for the password when one is configured, and unlocks the app when given.
   QCoro::Task<> unlockAtLaunch();
+  // The person went away: with a password configured, the window needs it again.
+  void lockApp();
 
 signals:
   void appPasswordKindChanged();

@@ -10,6 +10,7 @@
 #include "platform/SecuritySettings.h"
 #include "platform/SleepWatcher.h"
 #include "platform/TimerSource.h"
+#include "platform/VaultHolders.h"
 #include "platform/Workspace.h"
 
 #include "LockCore/CommandRunning.h"
@@ -35,6 +36,7 @@ struct PlatformServices {
   std::unique_ptr<SecuritySettings> securitySettings;  // none: the desktop has none to open
   std::unique_ptr<ScreenLockWatcher> screenLockWatcher;
   std::unique_ptr<LoginStart> loginStart;
+  std::shared_ptr<VaultHolders> vaultHolders;  // shared with the worker threads that ask it
 };
 
 }  // namespace corvina

@@ -9,6 +9,7 @@
 #include "platform/linux/LinuxWorkspace.h"
 #include "platform/linux/LogindSleepWatcher.h"
 #include "platform/linux/MountInfoWatcher.h"
+#include "platform/linux/ProcessVaultHolders.h"
 #include "platform/linux/QtTimerSource.h"
 #include "platform/linux/SessionIdleClock.h"
 #include "platform/linux/X11Connection.h"
@@ -75,6 +76,7 @@ PlatformServices makeLinuxPlatformServices() {
   services.screenLockWatcher =
       std::make_unique<DesktopScreenLockWatcher>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
   services.loginStart = std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram());
+  services.vaultHolders = std::make_shared<ProcessVaultHolders>();
   return services;
 }
 

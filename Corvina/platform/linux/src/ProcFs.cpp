@@ -99,11 +99,28 @@ std::optional<std::string> ProcFs::read(pid_t pid, std::string_view file) const 
 
 std::string ProcFs::path(pid_t pid, std::string_view file) const { return rootPath_ + '/' + entryPath(pid, file); }
 
-std::optional<std::string> ProcFs::executable(pid_t pid) const {
+std::optional<std::string> ProcFs::link(pid_t pid, std::string_view file) const {
   std::array<char, 4096> buffer{};
-  const ssize_t length = ::readlinkat(root_.get(), entryPath(pid, "exe").c_str(), buffer.data(), buffer.size());
+  const ssize_t length = ::readlinkat(root_.get(), entryPath(pid, file).c_str(), buffer.data(), buffer.size());
   if (length <= 0 || static_cast<std::size_t>(length) == buffer.size()) return std::nullopt;
-  std::string path(buffer.data(), static_cast<std::size_t>(length));
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::vector<std::string> ProcFs::entries(pid_t pid, std::string_view folder) const {
+  const tessarybase::UniqueFd fd(
+      ::openat(root_.get(), entryPath(pid, folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return {};
+  try {
+    return tessarybase::folderEntryNames(fd.get());
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
+std::optional<std::string> ProcFs::executable(pid_t pid) const {
+  std::optional<std::string> link = this->link(pid, "exe");
+  if (!link) return std::nullopt;
+  std::string path = std::move(*link);
   // The program file was replaced (an update) while the process kept running it.
   constexpr std::string_view kDeleted = " (deleted)";
   if (path.ends_with(kDeleted)) path.resize(path.size() - kDeleted.size());

@@ -93,6 +93,9 @@ public:
   // Asks for the app password again when the window is covered and nothing is asking already:
   // after the sheet at launch was closed, bringing the window back offers it again.
   void offerUnlock();
+  // Raises every open presentation over the window, in the order they were opened, and
+  // activates the one on top: a window brought to the front never hides what asks for an answer.
+  void bringPresentationsForward();
 
   // The pages, for the page classes to be placed into and for tests.
   QWidget* page(Page page) const;
@@ -125,6 +128,7 @@ private:
   void renderNotices();
   void renderCover();
   void renderAlert();
+  void renderAlertTexts();
   void renderAuthentication();
 
   // Shows the sheet window-modal; when it has closed, runs onClosed and deletes it.

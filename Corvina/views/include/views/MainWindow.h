@@ -27,6 +27,9 @@ public:
 signals:
   void quitRequested();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void retranslate();
 

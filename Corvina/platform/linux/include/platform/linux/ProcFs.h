@@ -43,6 +43,12 @@ public:
   // The program file the process runs, as the link /proc/PID/exe names it.
   std::optional<std::string> executable(pid_t pid) const;
 
+  // Where the link /proc/PID/FILE ("cwd", "root", "fd/3") points, as the kernel names it.
+  std::optional<std::string> link(pid_t pid, std::string_view file) const;
+
+  // The names in the folder /proc/PID/FOLDER ("fd"); empty when it cannot be read.
+  std::vector<std::string> entries(pid_t pid, std::string_view folder) const;
+
   // The argument vector of the process, argv[0] first.
   std::vector<std::string> arguments(pid_t pid) const;
 
