@@ -133,9 +133,9 @@ TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) 
   EXPECT_EQ(view.removing(), vault);
   QMessageBox* box = view.confirmationBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(), textOf(*model_, TextKey::remove));
   // It names the vault.
-  EXPECT_EQ(box->informativeText(), fromUtf8(vault.name) + "\n\n" + textOf(*model_, TextKey::removeHelp));
+  EXPECT_EQ(box->text(), textOf(*model_, TextKey::remove) + "\n" + fromUtf8(vault.name));
+  EXPECT_EQ(box->informativeText(), textOf(*model_, TextKey::removeHelp));
   EXPECT_EQ(button(box, "confirmButton")->text(), textOf(*model_, TextKey::remove));
   EXPECT_EQ(button(box, "cancelButton")->text(), textOf(*model_, TextKey::cancel));
 
@@ -178,8 +178,8 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   EXPECT_EQ(view.deleting(), vault);
   QMessageBox* deletion = view.confirmationBox();
   ASSERT_NE(deletion, nullptr);
-  EXPECT_EQ(deletion->text(), textOf(*model_, TextKey::deleteVault));
-  EXPECT_EQ(deletion->informativeText(), "Work\n\n" + textOf(*model_, TextKey::deleteVaultHelp));
+  EXPECT_EQ(deletion->text(), textOf(*model_, TextKey::deleteVault) + "\nWork");
+  EXPECT_EQ(deletion->informativeText(), textOf(*model_, TextKey::deleteVaultHelp));
   // Return lands on Cancel: nothing is deleted by accident.
   QTest::keyClick(deletion, Qt::Key_Return);
   EXPECT_FALSE(view.deleting());
@@ -189,7 +189,7 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   EXPECT_EQ(view.removing(), vault);
   QMessageBox* removal = view.confirmationBox();
   ASSERT_NE(removal, nullptr);
-  EXPECT_EQ(removal->text(), textOf(*model_, TextKey::remove));
+  EXPECT_TRUE(removal->text().startsWith(textOf(*model_, TextKey::remove)));
   QTest::keyClick(removal, Qt::Key_Escape);
   EXPECT_FALSE(view.removing());
   fakes::drainEvents();

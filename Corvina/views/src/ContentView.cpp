@@ -449,11 +449,11 @@ void ContentView::confirmDeletion(const lockcore::Vault& vault) {
 void ContentView::retranslatePresentations() {
   renderAlertTexts();
   if (confirmationBox_) {
-    confirmationBox_->setText(textOf(model_, confirmationTexts_.title));
-    // The vault it is about, named above what will happen to it.
+    // The vault it is about, named under the action, so the help below stays one paragraph.
     const std::optional<lockcore::Vault>& vault = removing_ ? removing_ : deleting_;
-    const QString message = textOf(model_, confirmationTexts_.message);
-    confirmationBox_->setInformativeText(vault ? fromUtf8(vault->name) + QStringLiteral("\n\n") + message : message);
+    const QString title = textOf(model_, confirmationTexts_.title);
+    confirmationBox_->setText(vault ? title + QLatin1Char('\n') + fromUtf8(vault->name) : title);
+    confirmationBox_->setInformativeText(textOf(model_, confirmationTexts_.message));
     for (QAbstractButton* button : confirmationBox_->buttons()) {
       const bool cancel = confirmationBox_->buttonRole(button) == QMessageBox::RejectRole;
       button->setText(textOf(model_, cancel ? TextKey::cancel : confirmationTexts_.confirm));
