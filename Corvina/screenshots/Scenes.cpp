@@ -46,6 +46,16 @@ std::vector<Scene> makeScenes() {
       {.name = QStringLiteral("alert"),
        .setup = {},
        .present = [](SceneStage& s) { s.model.setAlert(TextKey::operationFailed); }},
+      {.name = QStringLiteral("alert-holders"),
+       .setup = {},
+       .present =
+           [](SceneStage& s) {
+             s.model.setLockFailure({{QStringLiteral("テキストエディター"), 4211},
+                                     {QStringLiteral("bash"), 3907},
+                                     {QStringLiteral("Terminal"), 3876},
+                                     {QStringLiteral("python3"), 5120},
+                                     {QStringLiteral("less"), 5133}});
+           }},
       {.name = QStringLiteral("confirm-remove"),
        .setup = {},
        .present = [](SceneStage& s) { s.view.confirmRemoval(s.model.preferences().vaults.front()); }},
