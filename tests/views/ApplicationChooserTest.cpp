@@ -31,8 +31,7 @@ protected:
     platform.catalog().setInstalled(installed);
   }
 
-  ApplicationChooser& openChooser() {
-    Preferences preferences;
+  ApplicationChooser& openChooser(Preferences preferences = {}) {
     preferences.language = QStringLiteral("ja");
     seed(preferences);
     ContentView& view = show();
@@ -87,6 +86,26 @@ TEST_F(ApplicationChooserTest, ItListsTheInstalledAppsAndFiltersThemByNameOrIden
   type(chooser, QString());
   EXPECT_EQ(shownNames(chooser).size(), 3);
   EXPECT_TRUE(chooser.confirmButton()->isEnabled());
+}
+
+TEST_F(ApplicationChooserTest, AnAppAlreadyRestrictedIsMarkedAndNotOffered) {
+  install({"Calendar", "Editor", "Mail"});
+  Preferences preferences;
+  preferences.apps.append(restrictable("Calendar"));
+  ApplicationChooser& chooser = openChooser(preferences);
+  const QString marked = "Calendar · " + textOf(*model_, TextKey::restricted);
+  EXPECT_EQ(shownNames(chooser), (QStringList{marked, "Editor", "Mail"}));
+  EXPECT_FALSE(chooser.list()->item(0)->flags().testFlag(Qt::ItemIsEnabled));
+  // The first app that can still be added is the one ready to be chosen.
+  EXPECT_EQ(chooser.list()->currentItem()->text(), "Editor");
+
+  // Found by its name, but never offered.
+  type(chooser, QStringLiteral("calendar"));
+  EXPECT_EQ(shownNames(chooser), QStringList{marked});
+  EXPECT_FALSE(chooser.confirmButton()->isEnabled());
+
+  model_->setLanguage(QStringLiteral("ko"));
+  EXPECT_EQ(chooser.list()->item(0)->text(), "Calendar · " + textOf(*model_, TextKey::restricted));
 }
 
 TEST_F(ApplicationChooserTest, CancellingChangesNothing) {

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kIdentifierRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
+constexpr int kRestrictedRole = Qt::UserRole + 3;
+
+bool isOffered(const QListWidgetItem& item) { return !item.isHidden() && item.flags().testFlag(Qt::ItemIsEnabled); }
 
 // Where the file dialog starts: the system's applications folder, which holds most entries.
 QString applicationsFolder() {
@@ -88,16 +93,36 @@ ApplicationChooser::ApplicationChooser(AppModel& model, QWidget* parent)
 
 QCoro::Task<> ApplicationChooser::fill() {
   const QList<ApplicationEntry> installed = co_await bound(this, model().restriction().installedApplications());
+  const QList<RestrictedApp>& restricted = model().preferences().apps;
   for (const ApplicationEntry& entry : installed) {
     auto* item = new QListWidgetItem(ApplicationIcon::icon(entry.iconName), entry.name, list_);
     item->setData(kPathRole, entry.path);
     item->setData(kIdentifierRole, entry.identifier);
+    item->setData(kNameRole, entry.name);
     item->setToolTip(entry.identifier);
+    const bool alreadyRestricted = std::any_of(restricted.begin(), restricted.end(),
+                                               [&](const RestrictedApp& app) { return app.id == entry.identifier; });
+    // Listed, so the person finds it, but marked and not offered a second time.
+    if (alreadyRestricted) {
+      item->setData(kRestrictedRole, true);
+      item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    }
   }
+  markRestricted();
   filter(search_->field()->text());
 }
 
+void ApplicationChooser::markRestricted() {
+  const QString mark = textOf(model(), TextKey::restricted);
+  for (int row = 0; row < list_->count(); ++row) {
+    QListWidgetItem* item = list_->item(row);
+    if (!item->data(kRestrictedRole).toBool()) continue;
+    item->setText(item->data(kNameRole).toString() + QStringLiteral(" · ") + mark);
+  }
+}
+
 void ApplicationChooser::retranslate() {
+  markRestricted();
   const QString title = textOf(model(), TextKey::addApp);
   setWindowTitle(title);
   title_->setText(title);
@@ -112,7 +137,7 @@ void ApplicationChooser::retranslate() {
 
 bool ApplicationChooser::canConfirm() const {
   const QListWidgetItem* item = list_->currentItem();
-  return item != nullptr && !item->isHidden();
+  return item != nullptr && isOffered(*item);
 }
 
 void ApplicationChooser::confirm() { choose(list_->currentItem()->data(kPathRole).toString()); }
@@ -135,13 +160,13 @@ void ApplicationChooser::filter(const QString& query) {
   qsizetype shown = 0;
   for (int row = 0; row < list_->count(); ++row) {
     QListWidgetItem* item = list_->item(row);
-    const std::vector<std::string> fields{item->text().toStdString(),
+    const std::vector<std::string> fields{item->data(kNameRole).toString().toStdString(),
                                           item->data(kIdentifierRole).toString().toStdString()};
     const bool matches = lockcore::SearchQuery::matches(terms, fields);
     item->setHidden(!matches);
     if (!matches) continue;
     ++shown;
-    if (!firstShown) firstShown = item;
+    if (!firstShown && isOffered(*item)) firstShown = item;
   }
   search_->setResultCount(shown);
   results_->setCurrentWidget(shown > 0 ? static_cast<QWidget*>(list_) : empty_);

@@ -47,6 +47,8 @@ protected:
 private:
   QCoro::Task<> fill();
   void filter(const QString& query);
+  // Names the already restricted apps in the current language.
+  void markRestricted();
   void pickFile();
   void choose(const QString& desktopFilePath);
 
