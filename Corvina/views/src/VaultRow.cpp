@@ -127,6 +127,8 @@ void VaultRow::setVault(lockcore::Vault vault) {
   render();
 }
 
+QList<QWidget*> VaultRow::focusOrder() const { return {open_, unlock_, lock_, checkAgain_, menuButton_}; }
+
 void VaultRow::retranslate() {
   unlockedHelp_->setText(textOf(model_, TextKey::unlockedHelp));
   open_->setText(textOf(model_, TextKey::openFinder));

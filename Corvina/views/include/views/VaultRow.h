@@ -6,6 +6,8 @@
 
 #include "LockCore/Vault.h"
 
+#include <QList>
+
 class QAction;
 class QMenu;
 class QPushButton;
@@ -33,6 +35,8 @@ public:
   VaultState state() const noexcept { return state_; }
 
   QMenu* menu() const noexcept { return menu_; }
+  // The controls that take the focus, in the order Tab visits them.
+  QList<QWidget*> focusOrder() const;
 
 signals:
   void unlockRequested(const lockcore::Vault& vault);
