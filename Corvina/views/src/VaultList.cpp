@@ -4,6 +4,7 @@
 
 #include "model/AppModel.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
@@ -81,12 +82,15 @@ void VaultList::watchAncestors() {
 }
 
 QRect VaultList::rectInSight() const {
-  QRect sight = rect();
-  QPoint origin;  // the current ancestor's parent's origin, in the list's coordinates
-  for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget() != nullptr;
-       widget = widget->parentWidget()) {
+  // The height the list asked for: the layout may not have given it yet. Only a scroll area's
+  // viewport and the window clip it; the widgets between grow with their content.
+  QRect sight(0, 0, width(), sizeHint().height());
+  QPoint origin;  // the current widget's origin, in the list's coordinates
+  for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget() != nullptr;) {
     origin -= widget->pos();
-    sight &= QRect(origin, widget->parentWidget()->size());
+    widget = widget->parentWidget();
+    const bool clips = widget->isWindow() || qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    if (clips) sight &= QRect(origin, widget->size());
   }
   return sight;
 }
@@ -115,15 +119,14 @@ void VaultList::measure(const VaultRow& row) {
 }
 
 void VaultList::placeRows() {
-  if (!isVisible()) return;
   std::vector<Placed> old = std::exchange(placed_, {});
   // The first row tells the height of all before the rows in sight can be counted.
-  if (rowHeight_ == 0 && !vaults_.empty()) old.push_back({0, newRow(vaults_.front())});
+  if (rowHeight_ == 0 && isVisible() && !vaults_.empty()) old.push_back({0, newRow(vaults_.front())});
 
   const QRect sight = rectInSight();
   std::size_t first = 0;
   std::size_t end = 0;
-  if (!sight.isEmpty() && !vaults_.empty()) {
+  if (isVisible() && !sight.isEmpty() && !vaults_.empty()) {
     first = static_cast<std::size_t>(std::max(0, sight.top() / pitch() - 1));
     end = std::min(vaults_.size(), static_cast<std::size_t>(std::max(0, sight.bottom() / pitch() + 2)));
   }
