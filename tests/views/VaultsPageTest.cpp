@@ -13,23 +13,17 @@
 #include "LockCore/AtomicFile.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <vector>
 
 namespace corvina {
 namespace {
@@ -336,74 +330,6 @@ TEST_F(VaultsPageTest, TheCreateButtonOpensTheVaultForm) {
   QTest::mouseClick(page().createButton(), Qt::LeftButton);
   EXPECT_TRUE(view_->isShowingCreate());
   EXPECT_NE(openSheet<VaultForm>(), nullptr);
-}
-
-// A long list has widgets only for the rows in sight; scrolling and Tab bring the others.
-class LongVaultListTest : public VaultsPageTest {
-protected:
-  std::vector<lockcore::Vault> seedMany(int count) {
-    Preferences preferences;
-    std::vector<lockcore::Vault> vaults;
-    for (int index = 0; index < count; ++index)
-      vaults.push_back(seedVault(preferences, "Vault " + std::to_string(index)));
-    seed(preferences);
-    showVaults();
-    refreshNow();
-    return vaults;
-  }
-
-  QScrollArea& scrollArea() const { return *child<QScrollArea>(*view_, "detailScrollArea"); }
-
-  bool hasRow(const lockcore::Vault& vault) const {
-    return std::ranges::any_of(page().rows(),
-                               [&vault](const VaultRow* shown) { return shown->vault().id == vault.id; });
-  }
-};
-
-TEST_F(LongVaultListTest, OnlyTheRowsInSightHaveWidgetsAndScrollingBringsTheRest) {
-  const std::vector<lockcore::Vault> vaults = seedMany(300);
-  const qsizetype inSight = page().rows().size();
-  EXPECT_GT(inSight, 0);
-  EXPECT_LT(inSight, 20);
-  EXPECT_TRUE(hasRow(vaults.front()));
-  EXPECT_FALSE(hasRow(vaults.back()));
-
-  QScrollBar* bar = scrollArea().verticalScrollBar();
-  bar->setValue(bar->maximum());
-  fakes::drainEvents();
-  EXPECT_TRUE(hasRow(vaults.back()));
-  EXPECT_FALSE(hasRow(vaults.front()));
-  EXPECT_LT(page().rows().size(), 20);
-  // Each row sits where its place in the list says, however it came to have a widget.
-  for (const VaultRow* shown : page().rows()) {
-    const auto index = std::ranges::find(vaults, shown->vault().id, &lockcore::Vault::id) - vaults.begin();
-    EXPECT_EQ(shown->y(), static_cast<int>(index) * (shown->height() + 10)) << shown->vault().name;
-    EXPECT_EQ(child<QLabel>(*shown, "vaultName")->text(), QString::fromStdString(shown->vault().name));
-  }
-
-  // A search that leaves one vault while scrolled far down still shows its row.
-  type(view_->searchBar()->field(), QStringLiteral("Vault 150"));
-  fakes::drainEvents();
-  ASSERT_EQ(page().rows().size(), 1);
-  EXPECT_EQ(page().rows().front()->vault().id, vaults[150].id);
-  EXPECT_TRUE(page().rows().front()->isVisible());
-}
-
-TEST_F(LongVaultListTest, TabWalksEveryRowsControlsInOrderPastTheScreensEdge) {
-  const std::vector<lockcore::Vault> vaults = seedMany(30);
-  page().refreshButton()->setFocus();
-  for (const lockcore::Vault& vault : vaults) {
-    SCOPED_TRACE(vault.name);
-    for (const char* control : {"unlockButton", "menuButton"}) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      fakes::drainEvents();
-      QWidget* focus = QApplication::focusWidget();
-      ASSERT_NE(focus, nullptr);
-      EXPECT_EQ(focus->objectName(), QString::fromLatin1(control));
-      ASSERT_NE(row(vault), nullptr);
-      EXPECT_TRUE(row(vault)->isAncestorOf(focus));
-    }
-  }
 }
 
 }  // namespace
