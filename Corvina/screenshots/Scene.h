@@ -23,6 +23,8 @@ struct SceneSetup {
   bool appPassword = false;
   // The disk-image tool takes seconds over anything but its listing, so work stays in progress.
   bool slowTool = false;
+  // A plain folder had the unlocked vault's name, so it mounted at "NAME 2".
+  bool folderTaken = false;
 };
 
 // The window a scene works on.

@@ -38,6 +38,9 @@ std::vector<Scene> makeScenes() {
   return {
       {.name = QStringLiteral("overview"), .setup = {}, .present = [](SceneStage&) {}},
       {.name = QStringLiteral("vaults"), .setup = {}, .present = [](SceneStage& s) { showPage(s, Page::vaults); }},
+      {.name = QStringLiteral("vaults-folder-taken"),
+       .setup = {.folderTaken = true},
+       .present = [](SceneStage& s) { showPage(s, Page::vaults); }},
       {.name = QStringLiteral("lock"), .setup = locked, .present = [](SceneStage&) {}},
       {.name = QStringLiteral("lock-error"), .setup = locked, .present = wrongAppPassword},
       {.name = QStringLiteral("consent"),

@@ -136,7 +136,11 @@ int main(int argc, char* argv[]) {
   PlatformServices services = makeLinuxPlatformServices();
   services.runner = std::make_shared<SampleDiskImageTool>(
       (settings.parent_path() / ".Tessary-Tax Returns 2024.sparsebundle").string(),
-      QDir::home().filePath(QStringLiteral("Vaults/Tax Returns 2024")).toStdString(), scene->setup.slowTool);
+      QDir::home()
+          .filePath(scene->setup.folderTaken ? QStringLiteral("Vaults/Tax Returns 2024 2")
+                                             : QStringLiteral("Vaults/Tax Returns 2024"))
+          .toStdString(),
+      scene->setup.slowTool);
   CorvinaApp app(std::move(services), settings);
   app.start();
   app.window().move(40, 20);

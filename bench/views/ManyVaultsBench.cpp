@@ -1,7 +1,8 @@
 // The vault list with many vaults: what one vault changing state costs with 1,000 saved vaults
 // (the attachment list read again and the page brought up to date), and what one keystroke of a
 // search costs with 10,000. The real page and model on the test fakes, off screen; CPU time of
-// every thread, per event, the median over the rounds.
+// every thread, per event, the median over the rounds. The page sits in a scroll area, as in
+// the window.
 //
 //   views_many_vaults [ROUNDS]
 
@@ -17,6 +18,7 @@
 #include "LockCore/Json.h"
 
 #include <QApplication>
+#include <QScrollArea>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,16 +51,20 @@ struct ManyVaults {
     std::ofstream(settings) << lockcore::encodeJson(toJson(preferences));
     model = std::make_unique<AppModel>(platform.services(), settings, false);
     corvina::fakes::finish(model->refresh());
-    page = std::make_unique<VaultsPage>(*model);
-    page->resize(900, 700);
-    page->show();
+    // In a scroll area, as the window holds it: only what is in sight is drawn.
+    page = new VaultsPage(*model);
+    scroll.setWidgetResizable(true);
+    scroll.setWidget(page);
+    scroll.resize(900, 700);
+    scroll.show();
     corvina::fakes::drainEvents();
   }
 
   tessary::test::TemporaryFolder folder;
   corvina::fakes::FakePlatform platform;
   std::unique_ptr<AppModel> model;
-  std::unique_ptr<VaultsPage> page;
+  QScrollArea scroll;
+  VaultsPage* page = nullptr;  // owned by the scroll area
 };
 
 template <class Step>

@@ -64,6 +64,7 @@ TEST_F(StandaloneViewsTest, TheVaultsPageFiltersByItsQueryAndPassesItsRowsReques
   fakes::finish(model_->refresh());
 
   VaultsPage page(*model_);
+  page.show();  // rows are made for what is in sight
   QObject::connect(&page, &VaultsPage::createRequested, [this] { record("create"); });
   QObject::connect(&page, &VaultsPage::unlockRequested, [this](const auto& asked) { recordVault("unlock", asked); });
   page.setQuery(QStringLiteral("tax"));

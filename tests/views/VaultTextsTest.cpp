@@ -27,13 +27,14 @@ using lockcore::TextKey;
 class VaultTextsTest : public VaultViewTest {
 protected:
   // Every text shown in the widget is from the text table in the language, a vault's own name or
-  // path, or a number with a unit ("10 GB", "3 <characters>").
+  // path or folder, or a number with a unit ("10 GB", "3 <characters>").
   void expectTextsIn(const QWidget& widget, Language language) const {
     std::set<QString> allowed{QStringLiteral("—")};
     for (const TextKey key : lockcore::kAllTextKeys) allowed.insert(textOf(language, key));
     for (const lockcore::Vault& vault : model_->preferences().vaults) {
       allowed.insert(fromUtf8(vault.name));
       allowed.insert(fromUtf8(vault.path));
+      if (const auto mountPoint = model_->mountPoint(vault)) allowed.insert(fromUtf8(*mountPoint));
     }
     const QRegularExpression counted(QStringLiteral("^\\d+ (.+)$"));
     const auto check = [&](QString shown, const char* where) {

@@ -11,6 +11,7 @@ ContentView& VaultViewTest::showVaults() {
   ContentView& view = show(standardSheets());
   EXPECT_TRUE(fakes::spinUntil([this] { return model_->appPassword().isAppUnlocked(); }));
   view.select(Page::vaults);
+  fakes::drainEvents();  // laid out: rows are made for what is in sight
   return view;
 }
 

@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -130,6 +131,24 @@ protected:
     ASSERT_TRUE(waitFor([form] { return !form->isWorking(); }));
   }
 
+  // Creates a vault with a digits password through the vault form, and waits until it is saved.
+  void createFromForm(const QString& name, const fs::path& location, const QString& password) {
+    QTest::mouseClick(page().createButton(), Qt::LeftButton);
+    VaultForm* form = openSheet<VaultForm>();
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(child<QLineEdit>(*form, "nameField"), name);
+    child<QComboBox>(*form, "capacityPicker")->setCurrentIndex(0);
+    form->setLocation(QString::fromStdString(location.string()));
+    child<PasswordKindPicker>(*form, "kindPicker")->setKind(lockcore::PasswordKind::digits);
+    QTest::keyClicks(child<QLineEdit>(*form, "passwordField"), password);
+    QTest::keyClicks(child<QLineEdit>(*form, "confirmationField"), password);
+    QTest::mouseClick(child<QCheckBox>(*form, "understoodToggle"), Qt::LeftButton);
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(form->isWorking());
+    ASSERT_TRUE(waitFor([this] { return !openSheet<VaultForm>() && !model_->busy(); }));
+    ASSERT_FALSE(model_->alert());
+  }
+
   tessary::test::Sandbox sandbox_;
   ScopedVariable dataHome_{"XDG_DATA_HOME", (sandbox_.home() / ".local/share").string()};
   ScopedVariable configHome_{"XDG_CONFIG_HOME", (sandbox_.home() / ".config").string()};
@@ -144,20 +163,7 @@ TEST_F(VaultWindowEndToEndTest, AVaultIsCreatedUnlockedOpenedLockedRekeyedAndDel
   fs::create_directories(documents);
 
   // Create it from the form.
-  QTest::mouseClick(page().createButton(), Qt::LeftButton);
-  VaultForm* form = openSheet<VaultForm>();
-  ASSERT_NE(form, nullptr);
-  QTest::keyClicks(child<QLineEdit>(*form, "nameField"), QStringLiteral("Docs"));
-  child<QComboBox>(*form, "capacityPicker")->setCurrentIndex(0);
-  form->setLocation(QString::fromStdString(documents.string()));
-  child<PasswordKindPicker>(*form, "kindPicker")->setKind(lockcore::PasswordKind::digits);
-  QTest::keyClicks(child<QLineEdit>(*form, "passwordField"), QStringLiteral("4321"));
-  QTest::keyClicks(child<QLineEdit>(*form, "confirmationField"), QStringLiteral("4321"));
-  QTest::mouseClick(child<QCheckBox>(*form, "understoodToggle"), Qt::LeftButton);
-  QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
-  ASSERT_TRUE(form->isWorking());
-  ASSERT_TRUE(waitFor([this] { return !openSheet<VaultForm>() && !model_->busy(); }));
-  ASSERT_FALSE(model_->alert());
+  createFromForm(QStringLiteral("Docs"), documents, QStringLiteral("4321"));
   ASSERT_EQ(model_->preferences().vaults.size(), 1U);
   const lockcore::Vault vault = model_->preferences().vaults.front();
   const fs::path image = documents / ".Tessary-Docs.sparsebundle";
@@ -227,6 +233,32 @@ TEST_F(VaultWindowEndToEndTest, AVaultIsCreatedUnlockedOpenedLockedRekeyedAndDel
   EXPECT_FALSE(fs::exists(image));
   EXPECT_TRUE(sandbox_.mounts().empty());
   EXPECT_TRUE(page().rows().isEmpty());
+}
+
+// A plain folder of the vault's name was there first: the vault opens beside it, and its row
+// says where, so the person looks in the right folder.
+TEST_F(VaultWindowEndToEndTest, AnUnlockedRowNamesTheFolderItMountedAtBesideAPlainOneOfItsName) {
+  const fs::path documents = sandbox_.home() / "Documents";
+  fs::create_directories(documents);
+  fs::create_directories(sandbox_.vaults() / "Private");
+  std::ofstream(sandbox_.vaults() / "Private" / "plain.txt") << "not in a vault";
+  createFromForm(QStringLiteral("Private"), documents, QStringLiteral("2468"));
+  ASSERT_TRUE(waitFor([this] { return isSettled(VaultState::locked); }));
+  EXPECT_FALSE(child<QLabel>(row(), "mountFolder")->isVisible());
+
+  unlock(QStringLiteral("2468"));
+  ASSERT_TRUE(waitFor([this] { return isSettled(VaultState::unlocked); }));
+  auto* folder = child<QLabel>(row(), "mountFolder");
+  EXPECT_TRUE(folder->isVisible());
+  EXPECT_EQ(folder->text(), QStringLiteral("~/Vaults/Private 2"));
+  const auto mounts = sandbox_.mounts();
+  ASSERT_EQ(mounts.size(), 1U);
+  EXPECT_EQ(mounts.front().mountPoint, (sandbox_.vaults() / "Private 2").string());
+  EXPECT_EQ(content(sandbox_.vaults() / "Private" / "plain.txt"), "not in a vault");
+
+  QTest::mouseClick(child<QPushButton>(row(), "lockButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([this] { return isSettled(VaultState::locked); }));
+  EXPECT_FALSE(folder->isVisible());
 }
 
 }  // namespace

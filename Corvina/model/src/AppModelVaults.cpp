@@ -98,6 +98,14 @@ VaultState AppModel::state(const Vault& vault) const {
   return exists(vault.path) ? VaultState::locked : VaultState::missing;
 }
 
+std::optional<std::string> AppModel::mountPoint(const Vault& vault) const {
+  if (!attachments()) return std::nullopt;
+  for (const lockcore::Attachment& attachment : ImageInfo::matching(ImagePath(vault.path), *attachments())) {
+    if (!attachment.mountPoints.empty()) return attachment.mountPoints.front().value();
+  }
+  return std::nullopt;
+}
+
 bool AppModel::isRegistered(const QString& imagePath) const {
   const ImagePath canonical = ImageInfo::canonical(ImagePath(imagePath.toStdString()));
   return std::ranges::any_of(preferences().vaults, [&](const Vault& vault) {

@@ -3,8 +3,10 @@
 #include "LockCore/Language.h"
 #include "LockCore/SearchQuery.h"
 
+#include <array>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace corvina {
 namespace {
@@ -47,17 +49,22 @@ bool matches(const QString& query, const std::vector<std::string>& fields) {
 }  // namespace
 
 std::vector<lockcore::Vault> filteredVaults(const std::vector<lockcore::Vault>& vaults, const QString& query) {
+  lockcore::SearchQuery prepared(query.toStdString());
   std::vector<lockcore::Vault> result;
   for (const lockcore::Vault& vault : vaults) {
-    if (matches(query, {vault.name, vault.path})) result.push_back(vault);
+    const std::array<std::string_view, 2> fields{vault.name, vault.path};
+    if (prepared.accepts(fields)) result.push_back(vault);
   }
   return result;
 }
 
 QList<RestrictedApp> filteredApps(const QList<RestrictedApp>& apps, const QString& query) {
+  lockcore::SearchQuery prepared(query.toStdString());
   QList<RestrictedApp> result;
   for (const RestrictedApp& app : apps) {
-    if (matches(query, {app.name.toStdString(), app.id.toStdString(), app.path.toStdString()})) result.append(app);
+    const std::array<std::string, 3> texts{app.name.toStdString(), app.id.toStdString(), app.path.toStdString()};
+    const std::array<std::string_view, 3> fields{texts[0], texts[1], texts[2]};
+    if (prepared.accepts(fields)) result.append(app);
   }
   return result;
 }

@@ -8,11 +8,15 @@
 
 #include "model/AppModel.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <string>
 
 namespace corvina {
 
@@ -26,6 +30,15 @@ QPushButton* actionButton(QPushButton* button, const QString& name) {
   return button;
 }
 
+// The folder as a person reads it: the home folder as "~".
+QString shownFolder(const std::string& mountPoint) {
+  const QString folder = fromUtf8(mountPoint);
+  const QString home = QDir::homePath();
+  if (home.size() > 1 && folder.startsWith(home + QLatin1Char('/')))
+    return QLatin1Char('~') + folder.sliced(home.size());
+  return folder;
+}
+
 }  // namespace
 
 VaultRow::VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent)
@@ -37,6 +50,7 @@ VaultRow::VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent)
       name_(new TextLabel(TextStyle::headline)),
       path_(new ElidedLabel(TextStyle::caption, Tone::secondary)),
       status_(new TextLabel(TextStyle::caption, Tone::accent)),
+      mountFolder_(new TextLabel(TextStyle::caption, Tone::secondary)),
       unlockedHelp_(new TextLabel(TextStyle::caption, Tone::secondary)),
       open_(actionButton(new QPushButton, QStringLiteral("openButton"))),
       unlock_(actionButton(new ProminentButton, QStringLiteral("unlockButton"))),
@@ -48,6 +62,7 @@ VaultRow::VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent)
   name_->setObjectName(QStringLiteral("vaultName"));
   path_->setObjectName(QStringLiteral("vaultPath"));
   status_->setObjectName(QStringLiteral("statusText"));
+  mountFolder_->setObjectName(QStringLiteral("mountFolder"));
   unlockedHelp_->setObjectName(QStringLiteral("unlockedHelp"));
   menuButton_->setObjectName(QStringLiteral("menuButton"));
   menu_->setObjectName(QStringLiteral("vaultMenu"));
@@ -63,6 +78,9 @@ VaultRow::VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent)
   statusFont.setWeight(QFont::Medium);
   status_->setFont(statusFont);
   status_->setWordWrap(false);
+  mountFolder_->setWordWrap(false);
+  mountFolder_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  mountFolder_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   unlockedHelp_->setWordWrap(false);
   unlockedHelp_->setAlignment(Qt::AlignRight);
 
@@ -83,7 +101,12 @@ VaultRow::VaultRow(AppModel& model, lockcore::Vault vault, QWidget* parent)
   texts->setSpacing(2);
   texts->addWidget(name_);
   texts->addWidget(path_);
-  texts->addWidget(status_);
+  // The folder follows the status on its line, so every row keeps one height.
+  auto* statusLine = new QHBoxLayout;
+  statusLine->setSpacing(8);
+  statusLine->addWidget(status_);
+  statusLine->addWidget(mountFolder_, 1);
+  texts->addLayout(statusLine);
 
   // The reminder of an unlocked vault sits above its buttons, so the name and path keep their room.
   auto* buttons = new QHBoxLayout;
@@ -127,6 +150,8 @@ void VaultRow::setVault(lockcore::Vault vault) {
   render();
 }
 
+QList<QWidget*> VaultRow::focusOrder() const { return {mountFolder_, open_, unlock_, lock_, checkAgain_, menuButton_}; }
+
 void VaultRow::retranslate() {
   unlockedHelp_->setText(textOf(model_, TextKey::unlockedHelp));
   open_->setText(textOf(model_, TextKey::openFinder));
@@ -157,6 +182,12 @@ void VaultRow::render() {
   open_->setVisible(unlocked);
   lock_->setVisible(unlocked);
   checkAgain_->setVisible(!locked && !unlocked);
+  const std::optional<std::string> mountPoint = unlocked ? model_.mountPoint(vault_) : std::nullopt;
+  const QString folder = mountPoint ? shownFolder(*mountPoint) : QString();
+  // Set as it is, without the phrase joiners of other texts: it is there to be copied.
+  if (mountFolder_->QLabel::text() != folder) mountFolder_->QLabel::setText(folder);
+  mountFolder_->setToolTip(folder);
+  mountFolder_->setVisible(mountPoint.has_value());
   setEnabled(!model_.busy());
 }
 

@@ -6,7 +6,7 @@
 #include "views/SearchFilters.h"
 #include "views/TextLabel.h"
 #include "views/Texts.h"
-#include "views/VaultRow.h"
+#include "views/VaultList.h"
 
 #include "model/AppModel.h"
 
@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 namespace corvina {
 
@@ -28,7 +28,7 @@ VaultsPage::VaultsPage(AppModel& model, QWidget* parent)
       import_(new QPushButton),
       refresh_(new QPushButton),
       empty_(new EmptyState(model, TextKey::emptyVaults, Symbol::lockSquareStack, TextKey::createHelp)),
-      list_(new QVBoxLayout) {
+      list_(new VaultList(model)) {
   setObjectName(QStringLiteral("vaultsPage"));
   create_->setObjectName(QStringLiteral("createVaultButton"));
   import_->setObjectName(QStringLiteral("importVaultButton"));
@@ -48,19 +48,21 @@ VaultsPage::VaultsPage(AppModel& model, QWidget* parent)
   actions->addWidget(refresh_);
   actions->addStretch(1);
 
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(10);
-  list_->addWidget(empty_);
+  list_->setFocusAnchor(refresh_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(16);
   layout->addWidget(intro_);
   layout->addLayout(actions);
-  layout->addLayout(list_);
+  layout->addWidget(empty_);
+  layout->addWidget(list_);
 
   connect(create_, &QPushButton::clicked, this, &VaultsPage::createRequested);
   connect(import_, &QPushButton::clicked, this, &VaultsPage::importVault);
+  connect(list_, &VaultList::unlockRequested, this, &VaultsPage::unlockRequested);
+  connect(list_, &VaultList::removalRequested, this, &VaultsPage::removalRequested);
+  connect(list_, &VaultList::deletionRequested, this, &VaultsPage::deletionRequested);
   connect(refresh_, &QPushButton::clicked, this, [this] { model_.refresh(); });
   connect(&model_, &AppModel::busyChanged, this, &VaultsPage::renderActions);
   connect(&model_, &AppModel::storageAvailableChanged, this, &VaultsPage::renderActions);
@@ -75,6 +77,8 @@ void VaultsPage::setQuery(const QString& query) {
   query_ = query;
   renderList();
 }
+
+QList<VaultRow*> VaultsPage::rows() const { return list_->rows(); }
 
 std::vector<lockcore::Vault> VaultsPage::filteredVaults() const {
   return corvina::filteredVaults(model_.preferences().vaults, query_);
@@ -95,7 +99,7 @@ void VaultsPage::renderActions() {
 }
 
 void VaultsPage::renderList() {
-  const std::vector<lockcore::Vault> shown = filteredVaults();
+  std::vector<lockcore::Vault> shown = filteredVaults();
   if (model_.preferences().vaults.empty()) {
     empty_->setContent(TextKey::emptyVaults, Symbol::lockSquareStack, TextKey::createHelp);
   } else {
@@ -103,31 +107,8 @@ void VaultsPage::renderList() {
   }
   empty_->setVisible(shown.empty());
 
-  // Rows of vaults still shown stay, so an open menu or the focus is not lost to a redraw.
-  for (VaultRow* row : std::as_const(rows_)) list_->removeWidget(row);
-  QList<VaultRow*> rows;
-  for (const lockcore::Vault& vault : shown) {
-    const auto kept =
-        std::ranges::find_if(rows_, [&vault](const VaultRow* row) { return row->vault().id == vault.id; });
-    VaultRow* row = nullptr;
-    if (kept != rows_.end()) {
-      row = *kept;
-      rows_.erase(kept);
-      row->setVault(vault);
-    } else {
-      row = new VaultRow(model_, vault);
-      connect(row, &VaultRow::unlockRequested, this, &VaultsPage::unlockRequested);
-      connect(row, &VaultRow::removalRequested, this, &VaultsPage::removalRequested);
-      connect(row, &VaultRow::deletionRequested, this, &VaultsPage::deletionRequested);
-    }
-    list_->addWidget(row);
-    rows.append(row);
-  }
-  for (VaultRow* gone : std::as_const(rows_)) {
-    gone->hide();
-    gone->deleteLater();
-  }
-  rows_ = rows;
+  list_->setVisible(!shown.empty());
+  list_->setVaults(shown);
 }
 
 void VaultsPage::importVault() {

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace corvina {
@@ -96,6 +97,8 @@ public:
   // --- Vaults ------------------------------------------------------------------------------
   QCoro::Task<> refresh();
   VaultState state(const lockcore::Vault& vault) const;
+  // Where the vault's files are while it is unlocked, from the last attachment list.
+  std::optional<std::string> mountPoint(const lockcore::Vault& vault) const;
   // Whether a vault's image is the one at the path (through links and relative parts).
   bool isRegistered(const QString& imagePath) const;
   // A vault can be created or imported: no vault operation runs and the settings can be saved.

@@ -6,6 +6,8 @@
 
 #include "LockCore/Vault.h"
 
+#include <QList>
+
 class QAction;
 class QMenu;
 class QPushButton;
@@ -18,7 +20,8 @@ class ElidedLabel;
 class SymbolView;
 class TextLabel;
 
-// One vault on the vaults page: its state in a tinted tile, its name, path and status, the
+// One vault on the vaults page: its state in a tinted tile, its name, path and status (with the
+// folder of its files, selectable, while unlocked), the
 // actions its state offers, and a menu to reveal, remove or delete it. Disabled as a whole
 // while a vault operation runs. What needs a sheet or a confirmation it asks for with a signal.
 class VaultRow : public Card {
@@ -33,6 +36,8 @@ public:
   VaultState state() const noexcept { return state_; }
 
   QMenu* menu() const noexcept { return menu_; }
+  // The controls that take the focus, in the order Tab visits them.
+  QList<QWidget*> focusOrder() const;
 
 signals:
   void unlockRequested(const lockcore::Vault& vault);
@@ -51,6 +56,7 @@ private:
   TextLabel* name_;
   ElidedLabel* path_;
   TextLabel* status_;
+  TextLabel* mountFolder_;
   TextLabel* unlockedHelp_;
   QPushButton* open_;
   QPushButton* unlock_;

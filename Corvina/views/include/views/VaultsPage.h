@@ -9,13 +9,13 @@
 #include <vector>
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace corvina {
 
 class AppModel;
 class EmptyState;
 class TextLabel;
+class VaultList;
 class VaultRow;
 
 // The vaults page: the introduction, the buttons to create, add and re-check vaults, and one
@@ -36,7 +36,8 @@ public:
   QPushButton* importButton() const noexcept { return import_; }
   QPushButton* refreshButton() const noexcept { return refresh_; }
   EmptyState* emptyState() const noexcept { return empty_; }
-  const QList<VaultRow*>& rows() const noexcept { return rows_; }
+  // The rows that have a widget now: those in sight, and any holding the focus or an open menu.
+  QList<VaultRow*> rows() const;
 
 signals:
   void createRequested();
@@ -58,8 +59,7 @@ private:
   QPushButton* import_;
   QPushButton* refresh_;
   EmptyState* empty_;
-  QVBoxLayout* list_;
-  QList<VaultRow*> rows_;
+  VaultList* list_;
 };
 
 }  // namespace corvina
