@@ -275,7 +275,9 @@ QCoro::Task<> AppModel::open(Vault vault) {
   if (attachments()) {
     const auto matches = ImageInfo::matching(ImagePath(vault.path), *attachments());
     if (!matches.empty() && !matches.front().mountPoints.empty()) {
-      platform_.fileViewer->openFolder(QString::fromStdString(matches.front().mountPoints.front().value()));
+      const QString folder = QString::fromStdString(matches.front().mountPoints.front().value());
+      const bool opened = co_await bound(this, platform_.fileViewer->openFolder(folder));
+      if (!opened) setOpenFailure(folder);
       co_return;
     }
   }

@@ -1,5 +1,6 @@
 #include "views/ContentView.h"
 
+#include "views/AlertDetails.h"
 #include "views/AppAuthenticationForm.h"
 #include "views/AppConsentSheet.h"
 #include "views/AppsPage.h"
@@ -14,7 +15,6 @@
 #include "views/Sheet.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
-#include "views/VaultHoldersText.h"
 #include "views/VaultsPage.h"
 
 #include "model/AppModel.h"
@@ -391,7 +391,7 @@ void ContentView::renderAlertTexts() {
   const std::optional<TextKey> key = model_.alert();
   if (!alertBox_ || !key) return;
   alertBox_->setText(textOf(model_, *key));
-  alertBox_->setInformativeText(vaultHoldersText(model_.currentLanguage(), model_.alertHolders()));
+  showAlertDetails(*alertBox_, model_);
   for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
 }
 
