@@ -8,6 +8,7 @@
 #include "views/Notice.h"
 #include "views/OverviewPage.h"
 #include "views/PageHeader.h"
+#include "views/PasswordEditor.h"
 #include "views/ProminentButton.h"
 #include "views/SearchBar.h"
 #include "views/SearchFilters.h"
@@ -318,7 +319,11 @@ void ContentView::showUnlock(const lockcore::Vault& vault) {
 void ContentView::editPassword(const PasswordTarget& target) {
   if (passwordTarget_ || !sheets_.passwordEditor) return;
   passwordTarget_ = target;
-  present(sheets_.passwordEditor(model_, target, presentationParent()), [this] { passwordTarget_.reset(); });
+  Sheet* sheet = sheets_.passwordEditor(model_, target, presentationParent());
+  if (auto* editor = qobject_cast<PasswordEditor*>(sheet)) {
+    connect(editor, &PasswordEditor::passwordChanged, settingsPage_, &SettingsPage::showPasswordChanged);
+  }
+  present(sheet, [this] { passwordTarget_.reset(); });
 }
 
 void ContentView::offerApp(const RestrictedApp& candidate) {
