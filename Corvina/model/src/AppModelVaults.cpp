@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace corvina {
@@ -116,7 +119,11 @@ QCoro::Task<> AppModel::importVault(QString imagePath) {
   }
 
   busy_.set(true);
-  const auto check = [service = service_, path] { service.checkEncryption(ImagePath(path)); };
+  // The name the image stores, written on the worker and read here once it has finished.
+  const auto storedName = std::make_shared<std::optional<std::string>>();
+  const auto check = [service = service_, path, storedName] {
+    *storedName = service.encryptedVolumeName(ImagePath(path));
+  };
   const bool encrypted = co_await succeedsOnWorker(this, tessaryVault, "checking the image", path, check);
   if (!encrypted) {
     setAlert(TextKey::importedError);
@@ -124,7 +131,7 @@ QCoro::Task<> AppModel::importVault(QString imagePath) {
     co_return;
   }
   settings_->updatePreferences([&](Preferences& preferences) {
-    preferences.vaults.push_back(Vault::make(imageName(path), path, std::nullopt));
+    preferences.vaults.push_back(Vault::make(storedName->value_or(imageName(path)), path, std::nullopt));
   });
   co_await refresh();
   busy_.set(false);
