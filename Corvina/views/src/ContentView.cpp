@@ -233,7 +233,18 @@ bool ContentView::isCovered() const {
   return model_.appPassword().credentialStatusLoaded() && !model_.appPassword().isAppUnlocked();
 }
 
-void ContentView::renderCover() { stack_->setCurrentWidget(isCovered() ? static_cast<QWidget*>(lockScreen_) : shell_); }
+void ContentView::renderCover() {
+  const bool covered = isCovered();
+  stack_->setCurrentWidget(covered ? static_cast<QWidget*>(lockScreen_) : shell_);
+  if (!covered) return;
+  // Whoever comes to the desk finds no half-typed password and no confirmation to click: every
+  // sheet but the app password's own is cancelled, its fields emptied. Alerts stay, to say what
+  // happened meanwhile.
+  for (const QPointer<Sheet>& sheet : std::vector(openSheets_)) {
+    if (sheet && sheet != authenticationSheet_) sheet->reject();
+  }
+  if (QMessageBox* box = confirmationBox_) box->reject();
+}
 
 void ContentView::offerUnlock() {
   if (isCovered() && !model_.appPassword().authenticationRequest()) model_.appPassword().unlockAtLaunch();
