@@ -356,6 +356,21 @@ constexpr std::array kTable{
          "다음 앱이 금고 안의 파일을 사용하고 있습니다. 앱을 종료한 뒤 다시 잠그세요."}},
     Row{TextKey::processID, {"プロセスID", "處理程序 ID", "进程 ID", "프로세스 ID"}},
     Row{TextKey::moreVaultHolders, {"ほかのアプリの数", "其他 App 數量", "其他应用数量", "그 밖의 앱 수"}},
+    Row{TextKey::appAskedToQuit,
+        {"ロック対象のアプリに終了を求めました", "已要求受限制的 App 結束", "已要求受限制的应用退出",
+         "잠금 대상 앱에 종료를 요청했습니다"}},
+    Row{TextKey::lockIncomplete,
+        {"ロックを完了できませんでした", "未能完成鎖定", "未能完成锁定", "잠금을 완료하지 못했습니다"}},
+    Row{TextKey::quitRefused,
+        {"Tessaryを終了できませんでした", "無法結束 Tessary", "无法退出 Tessary", "Tessary를 종료하지 못했습니다"}},
+    Row{TextKey::noFileManager,
+        {"ファイルマネージャーでフォルダを開けませんでした。次の場所をファイルマネージャーやターミナルで開いてください"
+         "。",
+         "無法在檔案管理員中開啟資料夾。請在檔案管理員或終端機中開啟下列位置。",
+         "无法在文件管理器中打开文件夹。请在文件管理器或终端中打开以下位置。",
+         "파일 관리자에서 폴더를 열지 못했습니다. 파일 관리자나 터미널에서 다음 위치를 여세요."}},
+    Row{TextKey::passwordChanged,
+        {"パスワードを変更しました。", "已變更密碼。", "已更改密码。", "비밀번호를 변경했습니다."}},
 };
 
 constexpr bool isComplete() {

@@ -53,6 +53,22 @@ SecretBuffer passwordInput(std::initializer_list<std::string_view> passwords) {
   return input;
 }
 
+// A volume name fit to be shown as a vault's name: 1 to 255 bytes of UTF-8, not blank, with no
+// control character or line break.
+bool isShowableName(std::string_view name) {
+  if (name.empty() || name.size() > VaultService::kMaximumVolumeNameBytes || isBlank(name)) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+  const auto length = static_cast<std::int64_t>(name.size());
+  for (std::int64_t offset = 0; offset < length;) {
+    UChar32 codePoint = 0;
+    U8_NEXT(bytes, offset, length, codePoint);
+    if (codePoint < 0) return false;
+    const auto category = static_cast<UCharCategory>(u_charType(codePoint));
+    if (category == U_CONTROL_CHAR || category == U_LINE_SEPARATOR || category == U_PARAGRAPH_SEPARATOR) return false;
+  }
+  return true;
+}
+
 std::chrono::milliseconds timeLimit(const std::vector<std::string>& arguments) {
   const bool query = !arguments.empty() && (arguments.front() == "info" || arguments.front() == "isencrypted");
   return query ? VaultService::kQueryTimeLimit : VaultService::kChangeTimeLimit;
@@ -87,13 +103,19 @@ std::vector<Attachment> VaultService::attachments() const {
   return ImageInfo::parse(command({"info", "-plist"}, std::nullopt));
 }
 
-void VaultService::checkEncryption(const ImagePath& path) const {
+void VaultService::checkEncryption(const ImagePath& path) const { encryptedVolumeName(path); }
+
+std::optional<std::string> VaultService::encryptedVolumeName(const ImagePath& path) const {
   const std::vector<std::uint8_t> output = command({"isencrypted", path.value(), "-plist"}, std::nullopt);
   const tessarybase::PropertyList answer = tessarybase::PropertyList::read(output);
   const plist_t encrypted = tessarybase::entry(answer.root(), "encrypted");
   std::uint8_t value = 0;
   if (tessarybase::hasType(encrypted, PLIST_BOOLEAN)) plist_get_bool_val(encrypted, &value);
   if (value == 0) fail(VaultError::notEncrypted);
+  // A tool that does not tell the name leaves it out: the caller names the vault otherwise.
+  std::optional<std::string> name = tessarybase::stringValue(tessarybase::entry(answer.root(), "volume-name"));
+  if (name && !isShowableName(*name)) name.reset();
+  return name;
 }
 
 void VaultService::create(const ImagePath& image, const std::string& volumeName, std::int64_t capacityGB,

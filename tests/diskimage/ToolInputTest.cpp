@@ -294,6 +294,18 @@ TEST_F(NotAnImage, IsEncryptedReportsARealImageAsEncrypted) {
   ASSERT_NE(encrypted, nullptr) << run.output;
   ASSERT_EQ(plist_get_node_type(encrypted), PLIST_BOOLEAN);
   EXPECT_TRUE(plist_bool_val_is_true(encrypted));
+  EXPECT_EQ(stringOf(child(plist.root(), "volume-name")), "Original");
+}
+
+TEST_F(NotAnImage, IsEncryptedLeavesOutAVolumeNameThatIsNotText) {
+  const std::filesystem::path copy = sandbox().root() / "Copy.sparsebundle";
+  std::filesystem::copy(original(), copy, std::filesystem::copy_options::recursive);
+  replaceInFile(copy / "Info.plist", "<string>Original</string>", "<string>Orig\xff\xfeinal</string>");
+  const ToolRun run = isEncrypted(copy.string());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const ParsedPlist plist(run.output);
+  EXPECT_NE(child(plist.root(), "encrypted"), nullptr) << run.output;
+  EXPECT_EQ(child(plist.root(), "volume-name"), nullptr) << run.output;
 }
 
 }  // namespace

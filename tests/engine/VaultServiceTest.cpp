@@ -160,6 +160,40 @@ TEST_F(VaultServiceTest, CheckEncryptionAcceptsOnlyTheBooleanTrue) {
   EXPECT_THROW(service.checkEncryption(ImagePath(image)), tessarybase::PropertyListError);
 }
 
+TEST_F(VaultServiceTest, TheVolumeNameTheToolTellsIsTakenOnlyWhenItCanBeShown) {
+  const auto answer = [](const std::string& name) {
+    return plist("<dict><key>encrypted</key><true/><key>volume-name</key>" + name + "</dict>");
+  };
+  struct Case {
+    const char* name;
+    std::string output;
+    std::optional<std::string> volumeName;
+  };
+  const std::string longest(VaultService::kMaximumVolumeNameBytes, 'a');
+  for (const Case& c : {
+           Case{"an older tool's answer", encrypted(true), std::nullopt},
+           Case{"Japanese", answer("<string>日記 2026</string>"), "日記 2026"},
+           Case{"the longest", answer("<string>" + longest + "</string>"), longest},
+           Case{"too long", answer("<string>" + longest + "b</string>"), std::nullopt},
+           Case{"empty", answer("<string></string>"), std::nullopt},
+           Case{"blank", answer("<string> \u3000 </string>"), std::nullopt},
+           Case{"a line break", answer("<string>Diary\nevil</string>"), std::nullopt},
+           Case{"a tab", answer("<string>Diary\tevil</string>"), std::nullopt},
+           Case{"a line separator", answer("<string>Diary\u2028evil</string>"), std::nullopt},
+           Case{"not UTF-8",
+                answer("<string>Di\xff"
+                       "ary</string>"),
+                std::nullopt},
+           Case{"not a string", answer("<integer>7</integer>"), std::nullopt},
+       }) {
+    runner->answer(0, c.output);
+    EXPECT_EQ(service.encryptedVolumeName(ImagePath(image)), c.volumeName) << c.name;
+    EXPECT_EQ(runs().back(), isEncrypted());
+  }
+  runner->answer(0, plist("<dict><key>encrypted</key><false/><key>volume-name</key><string>x</string></dict>"));
+  EXPECT_EQ(vaultErrorOf([&] { service.encryptedVolumeName(ImagePath(image)); }), VaultError(VaultError::notEncrypted));
+}
+
 TEST_F(VaultServiceTest, CreateRunsTheToolWithThePasswordOnItsInputThenChecksEncryption) {
   runner->answer(0).answer(0, encrypted(true));
   service.create(ImagePath(image), " Diary 日記", 20, "Tessary1!", PasswordKind::alphanumericSymbols);

@@ -168,5 +168,22 @@ TEST_F(EndToEndTest, AVaultHeldOpenIsNeverLockedUnderTheProgramUsingIt) {
   EXPECT_TRUE(fs::is_regular_file(model.metadataURL()));
 }
 
+TEST_F(EndToEndTest, AVaultAddedAgainKeepsTheNameItWasCreatedWith) {
+  AppModel& model = start();
+  // The container's file name holds no trace of a name in Japanese.
+  const std::string image = (folder_.path() / ".Tessary-__-2.sparsebundle").string();
+  ASSERT_TRUE(finish(model.createVault(QString::fromStdString(image), QStringLiteral("日記 2026"), 1,
+                                       QStringLiteral("4321"), lockcore::PasswordKind::digits)));
+  ASSERT_EQ(model.preferences().vaults.size(), 1U);
+  finish(model.remove(model.preferences().vaults.front()));
+  ASSERT_TRUE(model.preferences().vaults.empty());
+
+  finish(model.importVault(QString::fromStdString(image)));
+  EXPECT_FALSE(model.alert());
+  ASSERT_EQ(model.preferences().vaults.size(), 1U);
+  EXPECT_EQ(model.preferences().vaults.front().name, "日記 2026");
+  EXPECT_EQ(model.preferences().vaults.front().path, image);
+}
+
 }  // namespace
 }  // namespace corvina

@@ -336,6 +336,14 @@ TEST_F(VaultOperationsTest, OpenShowsTheMountedFolderOfAnUnlockedVaultOnly) {
 
   model.reveal(vaults[0]);
   EXPECT_EQ(platform.fileViewer().revealedFiles(), QStringList{QString::fromStdString(vaults[0].path)});
+
+  // No file manager took it: the alert says so and shows where the folder is.
+  platform.fileViewer().setFileManagerMissing();
+  fakes::finish(model.open(vaults[0]));
+  EXPECT_EQ(model.alert(), TextKey::noFileManager);
+  EXPECT_EQ(model.alertFolder(), "/fake/Vaults/Docs");
+  model.setAlert(TextKey::busy);
+  EXPECT_TRUE(model.alertFolder().isEmpty());
 }
 
 TEST_F(VaultOperationsTest, ChangingAPasswordRecordsTheKindAndLeavesTheVaultLocked) {

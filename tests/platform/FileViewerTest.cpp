@@ -4,6 +4,8 @@
 #include "QtPrinters.h"
 #include "TestApplication.h"
 
+#include "fixtures/TemporaryFolder.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -11,6 +13,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
 
 namespace corvina {
 namespace {
@@ -60,7 +64,7 @@ TEST(FileViewerTest, AsksTheFileManagerToShowFoldersAndItems) {
   OpenedUrls opened;
   FileManagerViewer viewer(connection);
 
-  viewer.openFolder(QStringLiteral("/home/ana/Vaults/My Files"));
+  EXPECT_TRUE(QCoro::waitFor(viewer.openFolder(QStringLiteral("/home/ana/Vaults/My Files"))));
   viewer.revealFile(QStringLiteral("/home/ana/Vaults/private #1.sparsebundle"));
   const QStringList expected{QStringLiteral("ShowFolders file:///home/ana/Vaults/My%20Files"),
                              QStringLiteral("ShowItems file:///home/ana/Vaults/private%20%231.sparsebundle")};
@@ -75,7 +79,7 @@ TEST(FileViewerTest, OpensTheFolderWhenNoFileManagerAnswers) {
   OpenedUrls opened;
   FileManagerViewer viewer(bus.connect());
 
-  viewer.openFolder(QStringLiteral("/home/ana/Vaults/My Files"));
+  EXPECT_TRUE(QCoro::waitFor(viewer.openFolder(QStringLiteral("/home/ana/Vaults/My Files"))));
   viewer.revealFile(QStringLiteral("/home/ana/Vaults/private.sparsebundle"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return opened.urls.size() == 2; }, kPatience));
   EXPECT_EQ(opened.urls,
@@ -83,9 +87,45 @@ TEST(FileViewerTest, OpensTheFolderWhenNoFileManagerAnswers) {
 
   FileManagerViewer offline(
       QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"), QStringLiteral("tessary-no-bus")));
-  offline.openFolder(QStringLiteral("/srv"));
+  EXPECT_TRUE(QCoro::waitFor(offline.openFolder(QStringLiteral("/srv"))));
   EXPECT_EQ(opened.urls.value(2), QStringLiteral("/srv"));
   QDBusConnection::disconnectFromBus(QStringLiteral("tessary-no-bus"));
+}
+
+// Restores an environment variable when the test ends.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~ScopedEnvironment() {
+    if (had_) {
+      qputenv(name_, previous_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+  const char* name_;
+  bool had_;
+  QByteArray previous_;
+};
+
+TEST(FileViewerTest, SaysSoWhenNeitherAFileManagerNorAHandlerOpensTheFolder) {
+  tessary::test::testApplication();
+  PrivateBus bus;
+  // No desktop entries and no launcher on the path: nothing handles a folder.
+  const tessary::test::TemporaryFolder empty;
+  const QByteArray emptyPath = QFile::encodeName(QString::fromStdString(empty.path().string()));
+  const ScopedEnvironment dataDirs("XDG_DATA_DIRS", emptyPath);
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", emptyPath);
+  const ScopedEnvironment path("PATH", emptyPath);
+  FileManagerViewer viewer(bus.connect());
+  EXPECT_FALSE(QCoro::waitFor(viewer.openFolder(QStringLiteral("/home/ana/Vaults/My Files"))));
 }
 
 }  // namespace

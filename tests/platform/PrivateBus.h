@@ -30,7 +30,7 @@ private:
 };
 
 // One of the stand-in services of fake_desktop_services.py on a private bus: logind, mutter,
-// screensaver or filemanager.
+// screensaver, filemanager or notifications.
 class FakeDesktopService {
 public:
   FakeDesktopService(const PrivateBus& bus, const QString& service, const QStringList& arguments = {});

@@ -3,7 +3,7 @@
 
     fake_desktop_services.py ADDRESS SERVICE [IDLE_MILLISECONDS]
 
-SERVICE is logind, mutter, screensaver, gnome-screensaver or filemanager. Prints "ready" once the service's name
+SERVICE is logind, mutter, screensaver, gnome-screensaver, filemanager or notifications. Prints "ready" once the service's name
 is owned. Tests steer and inspect it through the org.tessary.Test interface on the same object.
 """
 import os
@@ -158,6 +158,40 @@ class FileManager(dbus.service.Object):
         return self.calls
 
 
+class Notifications(dbus.service.Object):
+    INTERFACE = "org.freedesktop.Notifications"
+
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/Notifications")
+        self.calls = []
+
+    @dbus.service.method(INTERFACE, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
+        self.calls.append((app_name, replaces_id, app_icon, summary, body, list(actions),
+                           str(hints.get("desktop-entry", "")), timeout))
+        return len(self.calls)
+
+    @dbus.service.signal(INTERFACE, signature="us")
+    def ActionInvoked(self, id, action_key):
+        pass
+
+    @dbus.service.signal(INTERFACE, signature="uu")
+    def NotificationClosed(self, id, reason):
+        pass
+
+    @dbus.service.method(TEST, in_signature="us")
+    def EmitActionInvoked(self, id, action_key):
+        self.ActionInvoked(id, action_key)
+
+    @dbus.service.method(TEST, in_signature="uu")
+    def EmitClosed(self, id, reason):
+        self.NotificationClosed(id, reason)
+
+    @dbus.service.method(TEST, out_signature="a(susssassi)")
+    def Calls(self):
+        return self.calls
+
+
 def main():
     address, service = sys.argv[1], sys.argv[2]
     milliseconds = int(sys.argv[3]) if len(sys.argv) > 3 else 0
@@ -169,6 +203,7 @@ def main():
         "screensaver": ("org.freedesktop.ScreenSaver", lambda: ScreenSaver(bus, milliseconds)),
         "gnome-screensaver": ("org.gnome.ScreenSaver", lambda: GnomeScreenSaver(bus)),
         "filemanager": ("org.freedesktop.FileManager1", lambda: FileManager(bus)),
+        "notifications": ("org.freedesktop.Notifications", lambda: Notifications(bus)),
     }
     name, make = services[service]
     served = make()

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -63,6 +64,46 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
   model_->appPassword().lockApp();
   EXPECT_TRUE(view.isCovered());
   EXPECT_TRUE(child<QWidget>(view, "lockScreen")->isVisible());
+}
+
+TEST_F(AuthenticationTest, LockingTheWindowCancelsWhatItsSheetsAndConfirmationsHeld) {
+  seedAppPassword();
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  ContentView& view = show();
+  unlockWindow();
+
+  QPointer<QLineEdit> typed;
+  const struct {
+    const char* description;
+    std::function<void()> open;
+    std::function<bool()> isOpen;
+  } cases[] = {
+      {"the unlock form with a password half typed",
+       [&] {
+         view.showUnlock(vault);
+         typed = view.findChild<QLineEdit*>(QStringLiteral("passwordField"));
+         ASSERT_NE(typed, nullptr);
+         QTest::keyClicks(typed, QStringLiteral("12"));
+       },
+       [&] { return view.unlocking().has_value(); }},
+      {"a deletion to confirm", [&] { view.confirmDeletion(vault); }, [&] { return view.deleting().has_value(); }},
+  };
+  for (const auto& [description, open, isOpen] : cases) {
+    SCOPED_TRACE(description);
+    open();
+    ASSERT_TRUE(isOpen());
+    model_->appPassword().lockApp();  // the person went away
+    EXPECT_TRUE(view.isCovered());
+    EXPECT_FALSE(isOpen());
+    EXPECT_TRUE(typed.isNull() || typed->text().isEmpty());
+    fakes::drainEvents();
+    view.offerUnlock();
+    unlockWindow();
+  }
+  EXPECT_EQ(model_->preferences().vaults.size(), 1U) << "nothing was confirmed";
+  EXPECT_TRUE(platform.tool().exists(vault.path));
 }
 
 TEST_F(AuthenticationTest, WithoutAnAppPasswordNothingCoversTheWindow) {

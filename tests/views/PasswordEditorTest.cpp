@@ -2,7 +2,9 @@
 
 #include "views/PhraseBreaks.h"
 #include "views/PasswordEditor.h"
+#include "views/Notice.h"
 #include "views/PasswordKindPicker.h"
+#include "views/SettingsPage.h"
 #include "views/Texts.h"
 
 #include <QLabel>
@@ -39,6 +41,12 @@ protected:
   static bool allEmpty(const PasswordEditor& editor) {
     return field(editor, "currentPasswordField")->text().isEmpty() &&
            field(editor, "passwordField")->text().isEmpty() && field(editor, "confirmationField")->text().isEmpty();
+  }
+
+  // The calm answer to a password replaced; never to a first setting or a failure.
+  bool passwordChangedShown() const {
+    const auto* settings = static_cast<SettingsPage*>(view_->page(Page::settings));
+    return !settings->passwordChangedNotice()->isHidden();
   }
 
   static QString errorText(const PasswordEditor& editor) {
@@ -88,6 +96,7 @@ TEST_F(PasswordEditorTest, AtFirstSettingThereIsNoCurrentPasswordAndTheButtonSet
   ASSERT_TRUE(fakes::spinUntil([&] { return !openSheet<PasswordEditor>(); }));
   EXPECT_EQ(model_->appPassword().appPasswordKind(), PasswordKind::alphanumeric);
   EXPECT_FALSE(view_->passwordTarget());
+  EXPECT_FALSE(passwordChangedShown()) << "the status line says it is set";
 }
 
 TEST_F(PasswordEditorTest, ChangingTheAppPasswordAsksForTheCurrentOneAndShowsTheModelsMessage) {
@@ -107,11 +116,13 @@ TEST_F(PasswordEditorTest, ChangingTheAppPasswordAsksForTheCurrentOneAndShowsThe
   EXPECT_EQ(errorText(editor), textOf(*model_, TextKey::incorrectPassword));
   EXPECT_TRUE(allEmpty(editor));
   EXPECT_TRUE(editor.isVisible());
+  EXPECT_FALSE(passwordChangedShown());
 
   enter(editor, kAppPassword, QStringLiteral("97531"));
   QTest::keyClick(field(editor, "confirmationField"), Qt::Key_Return);
   EXPECT_EQ(errorText(editor), "") << "cleared as the next attempt starts";
   ASSERT_TRUE(fakes::spinUntil([&] { return !openSheet<PasswordEditor>(); }));
+  EXPECT_TRUE(passwordChangedShown());
 }
 
 TEST_F(PasswordEditorTest, AVaultsPasswordChangesOnlyWithItsCurrentPassword) {
@@ -132,6 +143,7 @@ TEST_F(PasswordEditorTest, AVaultsPasswordChangesOnlyWithItsCurrentPassword) {
   EXPECT_EQ(errorText(editor), textOf(*model_, TextKey::passwordChangeFailed));
   EXPECT_TRUE(allEmpty(editor));
   EXPECT_FALSE(model_->alert()) << "the message is the sheet's own";
+  EXPECT_FALSE(passwordChangedShown());
 
   child<PasswordKindPicker>(editor, "kindPicker")->setKind(PasswordKind::letters);
   enter(editor, QStringLiteral("1234"), QStringLiteral("abcd"));
@@ -139,6 +151,7 @@ TEST_F(PasswordEditorTest, AVaultsPasswordChangesOnlyWithItsCurrentPassword) {
   ASSERT_TRUE(fakes::spinUntil([&] { return !openSheet<PasswordEditor>(); }));
   EXPECT_EQ(platform.tool().password(vault.path), "abcd");
   EXPECT_EQ(model_->preferences().vaults.front().passwordKind, PasswordKind::letters);
+  EXPECT_TRUE(passwordChangedShown());
 }
 
 TEST_F(PasswordEditorTest, CancellingAndOpeningAgainStartsEmpty) {

@@ -101,6 +101,27 @@ TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
   fakes::drainEvents();
 }
 
+TEST_F(PresentationTest, AFolderNoFileManagerOpenedIsShownAsPlainSelectableText) {
+  ContentView& view = show();
+  const QString mountFolder = QStringLiteral("/home/ana/Vaults/<b>Private</b> 2");
+  model_->setOpenFailure(mountFolder);
+  QMessageBox* box = view.alertBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), textOf(*model_, TextKey::noFileManager));
+  EXPECT_EQ(box->informativeText(), mountFolder);
+  const auto* details = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(details->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+
+  // The holders of a lock failure are read, not selected.
+  model_->setLockFailure({{QStringLiteral("<i>bash</i>"), 41}});
+  EXPECT_EQ(details->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(details->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+  box->close();
+  fakes::drainEvents();
+}
+
 TEST_F(PresentationTest, AnAlertOverASheetOutlivesIt) {
   SheetFactory sheets = standardSheets();
   sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };

@@ -17,6 +17,7 @@ AppDelegate::TerminateReply AppDelegate::shouldTerminate() {
 
 void AppDelegate::finishTermination(bool locked) {
   if (!locked) {
+    emit quitRefused();
     model_->setAlert(lockcore::TextKey::quitFailed);
     emit activationRequested();
   }

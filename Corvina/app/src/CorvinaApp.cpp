@@ -8,14 +8,19 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include <optional>
+#include <utility>
+
 namespace corvina {
 
 CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem::path> storageURL, QObject* parent)
     : QObject(parent),
+      notifier_(std::move(platform.notifier)),
       model_(std::move(platform), std::move(storageURL), true),
       locale_(model_),
       window_(model_, standardSheets()),
-      tray_(model_) {
+      tray_(model_),
+      notices_(model_, *notifier_, window_, tray_, delegate_) {
   if (!qobject_cast<ThemedStyle*>(QApplication::style())) {
     QApplication::setStyle(new ThemedStyle(QApplication::style()->name()));
   }
@@ -26,6 +31,14 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
   connect(&tray_, &TrayMenu::quitRequested, this, &CorvinaApp::terminate);
   connect(&tray_, &TrayMenu::showRequested, this, &CorvinaApp::showWindow);
   connect(&delegate_, &AppDelegate::activationRequested, this, &CorvinaApp::showWindow);
+  connect(&notices_, &DesktopNotices::showRequested, this, &CorvinaApp::showWindow);
+  connect(&notices_, &DesktopNotices::authorizationRequested, this, &CorvinaApp::authorize);
+  connect(&model_.appPassword(), &AppPassword::isAppUnlockedChanged, this, [this] {
+    if (!model_.appPassword().isAppUnlocked()) return;
+    if (std::optional<RestrictedApp> app = std::exchange(pendingAuthorization_, std::nullopt)) {
+      model_.restriction().authorizeLaunch(std::move(*app));
+    }
+  });
   connect(&delegate_, &AppDelegate::terminationDecided, this, [this](bool terminate) {
     if (terminate) quit();
   });
@@ -43,6 +56,17 @@ void CorvinaApp::start(bool background) {
 }
 
 void CorvinaApp::showWindow() { window_.present(); }
+
+void CorvinaApp::authorize(const RestrictedApp& app) {
+  showWindow();
+  if (!window_.contentView()->isCovered() && model_.appPassword().credentialStatusLoaded()) {
+    model_.restriction().authorizeLaunch(app);
+    return;
+  }
+  // Behind the lock screen the window's own password prompt comes first; the authorization,
+  // which asks for the password again, follows once the window is open.
+  pendingAuthorization_ = app;
+}
 
 void CorvinaApp::quit() {
   emit quitApproved();

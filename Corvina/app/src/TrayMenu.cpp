@@ -32,7 +32,7 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent) : QObject(parent), model_(m
   icon_.setContextMenu(&menu_);
 
   connect(show_, &QAction::triggered, this, &TrayMenu::showRequested);
-  connect(lockAll_, &QAction::triggered, this, [this] { model_.lockAll(); });
+  connect(lockAll_, &QAction::triggered, this, &TrayMenu::lockAll);
   connect(quit_, &QAction::triggered, this, &TrayMenu::quitRequested);
   connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::Trigger) emit showRequested();
@@ -51,6 +51,12 @@ void TrayMenu::retranslate() {
   lockAll_->setText(textOf(model_, TextKey::lockAll));
   quit_->setText(textOf(model_, TextKey::quit));
   render();
+}
+
+void TrayMenu::lockAll() {
+  QCoro::connect(model_.lockAll(), this, [this](bool locked) {
+    if (!locked) emit lockAllFailed();
+  });
 }
 
 void TrayMenu::render() {

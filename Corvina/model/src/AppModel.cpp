@@ -58,18 +58,27 @@ lockcore::Language AppModel::currentLanguage() const {
 
 void AppModel::clearAlert() {
   alertHolders_.set({});
+  alertFolder_.set({});
   alert_.set(std::nullopt);
 }
 
 void AppModel::setAlert(TextKey key) {
   alertHolders_.set({});
+  alertFolder_.set({});
   alert_.set(key);
 }
 
 void AppModel::setLockFailure(QList<VaultHolder> holders) {
-  // The holders first: a window showing the alert already reads them.
+  // The details first: a window showing the alert already reads them.
+  alertFolder_.set({});
   alertHolders_.set(std::move(holders));
   alert_.set(TextKey::lockFailed);
+}
+
+void AppModel::setOpenFailure(QString folder) {
+  alertHolders_.set({});
+  alertFolder_.set(std::move(folder));
+  alert_.set(TextKey::noFileManager);
 }
 
 void AppModel::setLanguage(const QString& language) {

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace corvina {
@@ -124,7 +127,11 @@ QCoro::Task<> AppModel::importVault(QString imagePath) {
   }
 
   busy_.set(true);
-  const auto check = [service = service_, path] { service.checkEncryption(ImagePath(path)); };
+  // The name the image stores, written on the worker and read here once it has finished.
+  const auto storedName = std::make_shared<std::optional<std::string>>();
+  const auto check = [service = service_, path, storedName] {
+    *storedName = service.encryptedVolumeName(ImagePath(path));
+  };
   const bool encrypted = co_await succeedsOnWorker(this, tessaryVault, "checking the image", path, check);
   if (!encrypted) {
     setAlert(TextKey::importedError);
@@ -132,7 +139,7 @@ QCoro::Task<> AppModel::importVault(QString imagePath) {
     co_return;
   }
   settings_->updatePreferences([&](Preferences& preferences) {
-    preferences.vaults.push_back(Vault::make(imageName(path), path, std::nullopt));
+    preferences.vaults.push_back(Vault::make(storedName->value_or(imageName(path)), path, std::nullopt));
   });
   co_await refresh();
   busy_.set(false);
@@ -283,7 +290,9 @@ QCoro::Task<> AppModel::open(Vault vault) {
   if (attachments()) {
     const auto matches = ImageInfo::matching(ImagePath(vault.path), *attachments());
     if (!matches.empty() && !matches.front().mountPoints.empty()) {
-      platform_.fileViewer->openFolder(QString::fromStdString(matches.front().mountPoints.front().value()));
+      const QString folder = QString::fromStdString(matches.front().mountPoints.front().value());
+      const bool opened = co_await bound(this, platform_.fileViewer->openFolder(folder));
+      if (!opened) setOpenFailure(folder);
       co_return;
     }
   }

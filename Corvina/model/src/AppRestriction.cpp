@@ -119,6 +119,7 @@ void AppRestriction::enforce(const RunningApplication& application) {
   if (workspace_.isTerminated(application)) return;
   if (!attemptedPIDs_.insert(processKey(application)).second) return;  // asked once already
   workspace_.requestQuit(application);
+  if (const std::optional<RestrictedApp> app = restrictedApp(identifier)) emit askedToQuit(*app);
   checkQuitLater(application);
 }
 
@@ -190,9 +191,13 @@ void AppRestriction::passwordReplaced() {
   enforceAgain(workspace_.runningApplications());
 }
 
-bool AppRestriction::isRestricted(const QString& identifier) const {
-  return std::ranges::any_of(settings_.preferences().apps,
-                             [&](const RestrictedApp& app) { return app.id == identifier; });
+bool AppRestriction::isRestricted(const QString& identifier) const { return restrictedApp(identifier).has_value(); }
+
+std::optional<RestrictedApp> AppRestriction::restrictedApp(const QString& identifier) const {
+  const QList<RestrictedApp>& apps = settings_.preferences().apps;
+  const auto found = std::ranges::find(apps, identifier, &RestrictedApp::id);
+  if (found == apps.end()) return std::nullopt;
+  return *found;
 }
 
 QList<RunningApplication> AppRestriction::runningApplications(const QString& identifier) const {

@@ -1,5 +1,6 @@
 #include "views/ContentView.h"
 
+#include "views/AlertDetails.h"
 #include "views/AppAuthenticationForm.h"
 #include "views/AppConsentSheet.h"
 #include "views/AppsPage.h"
@@ -7,6 +8,7 @@
 #include "views/Notice.h"
 #include "views/OverviewPage.h"
 #include "views/PageHeader.h"
+#include "views/PasswordEditor.h"
 #include "views/ProminentButton.h"
 #include "views/SearchBar.h"
 #include "views/SearchFilters.h"
@@ -14,7 +16,6 @@
 #include "views/Sheet.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
-#include "views/VaultHoldersText.h"
 #include "views/VaultsPage.h"
 
 #include "model/AppModel.h"
@@ -232,7 +233,18 @@ bool ContentView::isCovered() const {
   return model_.appPassword().credentialStatusLoaded() && !model_.appPassword().isAppUnlocked();
 }
 
-void ContentView::renderCover() { stack_->setCurrentWidget(isCovered() ? static_cast<QWidget*>(lockScreen_) : shell_); }
+void ContentView::renderCover() {
+  const bool covered = isCovered();
+  stack_->setCurrentWidget(covered ? static_cast<QWidget*>(lockScreen_) : shell_);
+  if (!covered) return;
+  // Whoever comes to the desk finds no half-typed password and no confirmation to click: every
+  // sheet but the app password's own is cancelled, its fields emptied. Alerts stay, to say what
+  // happened meanwhile.
+  for (const QPointer<Sheet>& sheet : std::vector(openSheets_)) {
+    if (sheet && sheet != authenticationSheet_) sheet->reject();
+  }
+  if (QMessageBox* box = confirmationBox_) box->reject();
+}
 
 void ContentView::offerUnlock() {
   if (isCovered() && !model_.appPassword().authenticationRequest()) model_.appPassword().unlockAtLaunch();
@@ -318,7 +330,11 @@ void ContentView::showUnlock(const lockcore::Vault& vault) {
 void ContentView::editPassword(const PasswordTarget& target) {
   if (passwordTarget_ || !sheets_.passwordEditor) return;
   passwordTarget_ = target;
-  present(sheets_.passwordEditor(model_, target, presentationParent()), [this] { passwordTarget_.reset(); });
+  Sheet* sheet = sheets_.passwordEditor(model_, target, presentationParent());
+  if (auto* editor = qobject_cast<PasswordEditor*>(sheet)) {
+    connect(editor, &PasswordEditor::passwordChanged, settingsPage_, &SettingsPage::showPasswordChanged);
+  }
+  present(sheet, [this] { passwordTarget_.reset(); });
 }
 
 void ContentView::offerApp(const RestrictedApp& candidate) {
@@ -391,7 +407,7 @@ void ContentView::renderAlertTexts() {
   const std::optional<TextKey> key = model_.alert();
   if (!alertBox_ || !key) return;
   alertBox_->setText(textOf(model_, *key));
-  alertBox_->setInformativeText(vaultHoldersText(model_.currentLanguage(), model_.alertHolders()));
+  showAlertDetails(*alertBox_, model_);
   for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
 }
 

@@ -112,15 +112,18 @@ void PasswordEditor::confirm() {
   current_->clear();
   const auto password = std::make_shared<const PasswordText>(password_->take());
   const lockcore::PasswordKind kind = password_->kind();
+  const bool replacing = !isFirstSetting();
   QCoro::Task<std::optional<TextKey>> change =
       target_.vault() ? model().changeVaultPassword(*target_.vault(), CurrentPasswordText(current->text()),
                                                     NewPasswordText(password->text()), kind)
                       : model().appPassword().setAppPassword(CurrentPasswordText(current->text()),
                                                              NewPasswordText(password->text()), kind);
-  QCoro::connect(std::move(change), this, [this, current, password](std::optional<TextKey> error) {
+  QCoro::connect(std::move(change), this, [this, current, password, replacing](std::optional<TextKey> error) {
     showError(error);
     setWorking(false);
-    if (!error) accept();
+    if (error) return;
+    if (replacing) emit passwordChanged();
+    accept();
   });
 }
 

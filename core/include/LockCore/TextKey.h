@@ -153,7 +153,12 @@ namespace lockcore {
   X(loginStartFailed) \
   X(vaultHeldBy) \
   X(processID) \
-  X(moreVaultHolders)
+  X(moreVaultHolders) \
+  X(appAskedToQuit) \
+  X(lockIncomplete) \
+  X(quitRefused) \
+  X(noFileManager) \
+  X(passwordChanged)
 // clang-format on
 
 enum class TextKey : std::uint8_t {

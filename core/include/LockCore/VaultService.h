@@ -46,6 +46,10 @@ public:
   void changePassword(const tessarybase::ImagePath& path, CurrentPassword current, NewPassword replacement,
                       PasswordKind kind) const;
   void checkEncryption(const tessarybase::ImagePath& path) const;
+  // Checks the image as checkEncryption() does, and gives the volume name stored in it when the
+  // tool tells one that can be shown (1 to 255 bytes of UTF-8, no control characters or line
+  // breaks); none otherwise, as from a tool that does not tell it.
+  std::optional<std::string> encryptedVolumeName(const tessarybase::ImagePath& path) const;
   std::vector<Attachment> attachments() const;
 
   const std::string& toolPath() const noexcept { return toolPath_; }

@@ -18,6 +18,7 @@ FakePlatform::FakePlatform(std::string mountRoot)
       ownedScreenLockWatcher_(std::make_unique<FakeScreenLockWatcher>()),
       ownedLoginStart_(std::make_unique<FakeLoginStart>()),
       vaultHolders_(std::make_shared<FakeVaultHolders>()),
+      ownedNotifier_(std::make_unique<FakeNotifier>()),
       workspace_(ownedWorkspace_.get()),
       catalog_(ownedCatalog_.get()),
       idleClock_(ownedIdleClock_.get()),
@@ -27,7 +28,8 @@ FakePlatform::FakePlatform(std::string mountRoot)
       mountWatcher_(ownedMountWatcher_.get()),
       securitySettings_(ownedSecuritySettings_.get()),
       screenLockWatcher_(ownedScreenLockWatcher_.get()),
-      loginStart_(ownedLoginStart_.get()) {
+      loginStart_(ownedLoginStart_.get()),
+      notifier_(ownedNotifier_.get()) {
   ensureCoreApplication();
 }
 
@@ -53,6 +55,7 @@ PlatformServices FakePlatform::services() {
       .screenLockWatcher = std::move(ownedScreenLockWatcher_),
       .loginStart = std::move(ownedLoginStart_),
       .vaultHolders = vaultHolders_,
+      .notifier = std::move(ownedNotifier_),
   };
 }
 

@@ -7,6 +7,7 @@
 #include "fakes/FakeLoginStart.h"
 #include "fakes/FakeScreenLockWatcher.h"
 #include "fakes/FakeMountTableWatcher.h"
+#include "fakes/FakeNotifier.h"
 #include "fakes/FakeSecurityProbe.h"
 #include "fakes/FakeSecuritySettings.h"
 #include "fakes/FakeSleepWatcher.h"
@@ -45,6 +46,7 @@ public:
   FakeScreenLockWatcher& screenLockWatcher() const noexcept { return *screenLockWatcher_; }
   FakeLoginStart& loginStart() const noexcept { return *loginStart_; }
   FakeVaultHolders& vaultHolders() const noexcept { return *vaultHolders_; }
+  FakeNotifier& notifier() const noexcept { return *notifier_; }
 
   // Opens every gate of the tool and the probe, so no worker stays blocked.
   void releaseAll();
@@ -63,6 +65,7 @@ private:
   std::unique_ptr<FakeScreenLockWatcher> ownedScreenLockWatcher_;
   std::unique_ptr<FakeLoginStart> ownedLoginStart_;
   std::shared_ptr<FakeVaultHolders> vaultHolders_;
+  std::unique_ptr<FakeNotifier> ownedNotifier_;
   FakeWorkspace* workspace_;
   FakeApplicationCatalog* catalog_;
   FakeIdleClock* idleClock_;
@@ -73,6 +76,7 @@ private:
   FakeSecuritySettings* securitySettings_;
   FakeScreenLockWatcher* screenLockWatcher_;
   FakeLoginStart* loginStart_;
+  FakeNotifier* notifier_;
 };
 
 }  // namespace corvina::fakes

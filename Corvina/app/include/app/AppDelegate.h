@@ -35,6 +35,8 @@ public:
 signals:
   // The deferred answer to a reply of `later`.
   void terminationDecided(bool terminate);
+  // The quit was refused because something stayed open; the alert and the window follow.
+  void quitRefused();
   void activationRequested();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDelegate.h"
+#include "DesktopNotices.h"
 #include "TrayMenu.h"
 
 #include "model/AppModel.h"
@@ -39,6 +40,7 @@ public:
   AppDelegate& delegate() noexcept { return delegate_; }
   MainWindow& window() noexcept { return window_; }
   TrayMenu& tray() noexcept { return tray_; }
+  DesktopNotices& notices() noexcept { return notices_; }
 
 signals:
   // A quit was decided and the event loop ends next: every vault was locked, or the window
@@ -48,13 +50,19 @@ signals:
 private:
   void quit();
   void commitData(QSessionManager& manager);
+  // Brings the window and asks for the app password to launch the application under a session.
+  void authorize(const RestrictedApp& app);
 
-  // Declared first, so it is destroyed last: the window's sheets still answer it as they go.
+  // Taken from the platform before the model takes the rest.
+  std::unique_ptr<Notifier> notifier_;
+  // Declared early, so it is destroyed late: the window's sheets still answer it as they go.
   AppModel model_;
   LocaleBinding locale_;
   AppDelegate delegate_;
   MainWindow window_;
   TrayMenu tray_;
+  DesktopNotices notices_;
+  std::optional<RestrictedApp> pendingAuthorization_;  // asked for while the window was locked
 };
 
 }  // namespace corvina

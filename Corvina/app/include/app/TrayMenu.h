@@ -24,10 +24,13 @@ public:
 signals:
   void showRequested();
   void quitRequested();
+  // Lock all, chosen here, left something open; the alert says what.
+  void lockAllFailed();
 
 private:
   void retranslate();
   void render();
+  void lockAll();
 
   AppModel& model_;
   QMenu menu_;

@@ -67,6 +67,8 @@ public:
   std::optional<lockcore::TextKey> alert() const noexcept { return alert_.get(); }
   // With a lockFailed alert: the processes found keeping the vaults busy (may be empty).
   const QList<VaultHolder>& alertHolders() const noexcept { return alertHolders_.get(); }
+  // With a noFileManager alert: the folder that no file manager opened.
+  const QString& alertFolder() const noexcept { return alertFolder_.get(); }
   const std::map<lockcore::TextKey, lockcore::TextKey>& security() const noexcept { return security_.get(); }
   bool checkingSecurity() const noexcept { return checkingSecurity_.get(); }
   bool storageAvailable() const noexcept { return settings_->available(); }
@@ -80,6 +82,8 @@ public:
   void setAlert(lockcore::TextKey key);
   // The alert lockFailed, naming what keeps the vaults busy.
   void setLockFailure(QList<VaultHolder> holders);
+  // The alert noFileManager, showing the folder that did not open.
+  void setOpenFailure(QString folder);
   // Each stores its own field of the preferences, then saves.
   void setLanguage(const QString& language);
   void setIdleMinutes(int minutes);
@@ -176,6 +180,7 @@ private:
   Published<bool, AppModel> busy_{this, &AppModel::busyChanged, false};
   Published<std::optional<lockcore::TextKey>, AppModel> alert_{this, &AppModel::alertChanged};
   Published<QList<VaultHolder>, AppModel> alertHolders_{this, &AppModel::alertChanged};
+  Published<QString, AppModel> alertFolder_{this, &AppModel::alertChanged};
   Published<std::map<lockcore::TextKey, lockcore::TextKey>, AppModel> security_{this, &AppModel::securityChanged};
   Published<bool, AppModel> checkingSecurity_{this, &AppModel::checkingSecurityChanged, false};
 

@@ -45,6 +45,8 @@ public:
   const QSet<QString>& sessions() const noexcept { return sessions_.get(); }
   const QSet<QString>& appFailures() const noexcept { return appFailures_.get(); }
 
+  // The restricted application with the desktop file ID, if there is one.
+  std::optional<RestrictedApp> restrictedApp(const QString& identifier) const;
   // Applications can be added while the preferences can be saved.
   bool canAddApps() const noexcept;
   // The entry as a record to restrict, or none (the alert says why) when it cannot be.
@@ -78,6 +80,8 @@ signals:
   void sessionsChanged();
   void appFailuresChanged();
   void alertRaised(lockcore::TextKey key);
+  // A restricted application was just asked to quit: it ran outside a use session.
+  void askedToQuit(const corvina::RestrictedApp& app);
 
 private:
   // A process asked to quit: its pid and start time, so a later process reusing the pid is new.

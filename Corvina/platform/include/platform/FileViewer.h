@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
+#include <qcoro/qcorotask.h>
+#endif
 
 namespace corvina {
 
@@ -8,7 +11,8 @@ namespace corvina {
 class FileViewer {
 public:
   virtual ~FileViewer() = default;
-  virtual void openFolder(const QString& folder) = 0;
+  // True once something took the folder: the file manager, or the default handler for folders.
+  virtual QCoro::Task<bool> openFolder(QString folder) = 0;
   // Shows the file selected in its folder, or at least opens the folder.
   virtual void revealFile(const QString& file) = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/IdleClock.h"
 #include "platform/LoginStart.h"
 #include "platform/MountTableWatcher.h"
+#include "platform/Notifier.h"
 #include "platform/SecurityProbe.h"
 #include "platform/ScreenLockWatcher.h"
 #include "platform/SecuritySettings.h"
@@ -37,6 +38,7 @@ struct PlatformServices {
   std::unique_ptr<ScreenLockWatcher> screenLockWatcher;
   std::unique_ptr<LoginStart> loginStart;
   std::shared_ptr<VaultHolders> vaultHolders;  // shared with the worker threads that ask it
+  std::unique_ptr<Notifier> notifier;          // taken by the application, not the model
 };
 
 }  // namespace corvina

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/DesktopApplicationCatalog.h"
+#include "platform/linux/DesktopNotifier.h"
 #include "platform/linux/DesktopScreenLockWatcher.h"
 #include "platform/linux/DesktopSecuritySettings.h"
 #include "platform/linux/DiskImageToolPath.h"
@@ -77,6 +78,7 @@ PlatformServices makeLinuxPlatformServices() {
       std::make_unique<DesktopScreenLockWatcher>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
   services.loginStart = std::make_unique<XdgAutostart>(XdgAutostart::forThisProgram());
   services.vaultHolders = std::make_shared<ProcessVaultHolders>();
+  services.notifier = std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus());
   return services;
 }
 

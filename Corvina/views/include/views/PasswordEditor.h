@@ -25,6 +25,10 @@ public:
 
   const PasswordTarget& target() const noexcept { return target_; }
 
+signals:
+  // A password that was set before has been replaced; the sheet closes next.
+  void passwordChanged();
+
 protected:
   void retranslate() override;
   bool canConfirm() const override;

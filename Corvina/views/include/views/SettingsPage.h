@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 namespace corvina {
@@ -16,6 +17,7 @@ class AutoLockSection;
 class EmptyState;
 class FolderPasswordSection;
 class LanguageSection;
+class Notice;
 class SecuritySection;
 class SettingsSection;
 class StartupSection;
@@ -43,6 +45,10 @@ public:
   StartupSection* startupSection() const noexcept { return startup_; }
   SecuritySection* securitySection() const noexcept { return security_; }
   EmptyState* emptyState() const noexcept { return empty_; }
+  Notice* passwordChangedNotice() const noexcept { return passwordChanged_; }
+
+  // Says for a while, above the sections, that a password was changed.
+  void showPasswordChanged();
 
 signals:
   void createRequested();
@@ -62,6 +68,8 @@ private:
   SettingsSection* privacy_;
   QList<SettingsSection*> sections_;
   EmptyState* empty_;
+  Notice* passwordChanged_;
+  QTimer* passwordChangedShown_;
 };
 
 }  // namespace corvina

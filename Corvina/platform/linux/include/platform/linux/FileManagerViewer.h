@@ -9,19 +9,20 @@ namespace corvina {
 
 // The desktop's file manager through org.freedesktop.FileManager1 on the session bus (which
 // starts it when it is only activatable); when that fails, the folder opens with the default
-// handler for folders. Neither call waits for the file manager.
+// handler for folders; when that has none either, the folder did not open. Nothing waits for the
+// file manager to show it.
 class FileManagerViewer final : public QObject, public FileViewer {
   Q_OBJECT
 
 public:
   explicit FileManagerViewer(QDBusConnection sessionBus, QObject* parent = nullptr);
 
-  void openFolder(const QString& folder) override;
+  QCoro::Task<bool> openFolder(QString folder) override;
   // Falls back to opening the file's folder.
   void revealFile(const QString& file) override;
 
 private:
-  void show(const QString& method, const QString& path, const QString& fallbackFolder);
+  QCoro::Task<bool> show(QString method, QString path, QString fallbackFolder);
 
   QDBusConnection bus_;
 };
