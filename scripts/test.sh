@@ -7,17 +7,16 @@
 #   clang   a clang-16 build with AddressSanitizer, UndefinedBehaviorSanitizer and fuzzer
 #           coverage, and every test under the sanitizers (LeakSanitizer on)
 #   fuzz    each fuzz target runs on its seed corpus for a while without a crash
-#   test.sh [--quick | --all] [CTEST_ARGS...]
-#     (none)      format and gcc, what CI runs today
-#     --quick     the same
-#     --all       every stage; tidy, clang and fuzz join CI once they pass on the whole tree
+#   test.sh [--quick] [CTEST_ARGS...]
+#     (none)      every stage, what CI runs
+#     --quick     setup and gcc only, for a developer between changes
 #     CTEST_ARGS  passed to ctest in both test stages, e.g. -R Vault
+# TESSARY_FUZZ_SECONDS sets each fuzz target's run (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-all=0
+all=1
 case "${1:-}" in
-  --quick) shift ;;
-  --all) all=1; shift ;;
+  --quick) all=0; shift ;;
 esac
 ctest_args=("$@")
 jobs=$(nproc)
@@ -62,7 +61,7 @@ tidy_stage() { python3 "$root/scripts/tidy.py" "$root/build"; }
 fuzz_stage() { "$root/scripts/fuzz.sh" "$root/build-clang" "$fuzz_seconds"; }
 
 stage setup setup_stage
-stage format format_stage
+if ((all)); then stage format format_stage; fi
 stage gcc gcc_stage
 if ((all)); then
   stage tidy tidy_stage

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -29,8 +30,8 @@ struct Pipe {
 };
 
 Pipe makePipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throwErrno(errno);
+  std::array<int, 2> fds{};
+  if (pipe2(fds.data(), O_CLOEXEC) != 0) throwErrno(errno);
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 

@@ -1,6 +1,6 @@
 #include "TessaryBase/SecretBuffer.h"
 
-#include <string.h>
+#include <cstring>
 
 #include <string>
 

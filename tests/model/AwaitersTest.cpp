@@ -5,6 +5,7 @@
 #include "model/LifetimeBound.h"
 
 #include "fakes/EventLoop.h"
+#include "fakes/FakeTimerSource.h"
 #include "fakes/Gate.h"
 
 #include <QObject>
@@ -17,11 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace corvina {
 namespace {
@@ -29,6 +32,9 @@ namespace {
 // Fires when the test says so; a task awaiting it ends with the value fired.
 class Trigger : public QObject {
   Q_OBJECT
+
+public:
+  using QObject::QObject;
 
 signals:
   void fired(int value);
@@ -51,6 +57,38 @@ void record(Trace& trace, int value) {
 }
 
 QCoro::Task<int> seven() { co_return 7; }
+
+// Marks, as a coroutine's local, that its frame has been destroyed.
+class Sentinel {
+public:
+  explicit Sentinel(std::shared_ptr<bool> gone) : gone_(std::move(gone)) {}
+  Sentinel(const Sentinel&) = delete;
+  Sentinel& operator=(const Sentinel&) = delete;
+  ~Sentinel() { *gone_ = true; }
+
+private:
+  std::shared_ptr<bool> gone_;
+};
+
+QCoro::Task<int> signalled(Trigger* trigger, std::shared_ptr<bool> gone) {
+  const Sentinel sentinel(std::move(gone));
+  co_await nextSignal(trigger, &Trigger::fired);
+  co_return 5;
+}
+
+QCoro::Task<> awaitNested(QObject* context, Trigger* trigger, std::shared_ptr<Trace> trace,
+                          std::shared_ptr<bool> outerGone, std::shared_ptr<bool> innerGone) {
+  const Sentinel sentinel(std::move(outerGone));
+  const int value = co_await nested(context, signalled(trigger, std::move(innerGone)));
+  record(*trace, value);
+}
+
+QCoro::Task<> awaitTimedWait(QObject* context, TimerSource* timers, std::shared_ptr<Trace> trace,
+                             std::shared_ptr<bool> gone) {
+  const Sentinel sentinel(std::move(gone));
+  co_await TimedWait(context, *timers, std::chrono::milliseconds(10));
+  record(*trace, 1);
+}
 
 QCoro::Task<> awaitWorker(QObject* context, std::shared_ptr<Trace> trace, std::shared_ptr<fakes::Gate> gate,
                           std::shared_ptr<std::atomic<QThread*>> workedOn) {
@@ -156,6 +194,48 @@ TEST_F(AwaitersTest, ABoundTaskThatHasAlreadyEndedContinuesAtOnce) {
   awaitBoundFinished(owner.get(), trace);
   EXPECT_TRUE(trace->resumed);  // without a turn of the event loop
   EXPECT_EQ(trace->value, 7);
+}
+
+TEST_F(AwaitersTest, ANestedTaskResumesItsAwaiterWhileTheOwnerLivesAndGoesWithItOtherwise) {
+  auto* trigger = new Trigger(owner.get());
+  const auto outerGone = std::make_shared<bool>(false);
+  const auto innerGone = std::make_shared<bool>(false);
+  awaitNested(owner.get(), trigger, trace, outerGone, innerGone);
+  emit trigger->fired(0);
+  ASSERT_TRUE(fakes::spinUntil([&] { return trace->resumed.load(); }));
+  EXPECT_EQ(trace->value, 5);
+  EXPECT_TRUE(*outerGone && *innerGone);
+
+  // Both suspended as the owner goes: both frames are destroyed, their locals with them.
+  const auto orphaned = std::make_shared<Trace>();
+  const auto orphanedOuterGone = std::make_shared<bool>(false);
+  const auto orphanedInnerGone = std::make_shared<bool>(false);
+  awaitNested(owner.get(), trigger, orphaned, orphanedOuterGone, orphanedInnerGone);
+  owner.reset();
+  EXPECT_TRUE(*orphanedOuterGone);
+  EXPECT_TRUE(*orphanedInnerGone);
+  fakes::drainEvents();
+  EXPECT_FALSE(orphaned->resumed);
+}
+
+TEST_F(AwaitersTest, ATimedWaitResumesAfterItsIntervalOrGoesWithItsOwner) {
+  fakes::FakeTimerSource timers;
+  const auto gone = std::make_shared<bool>(false);
+  awaitTimedWait(owner.get(), &timers, trace, gone);
+  timers.advance(std::chrono::milliseconds(9));
+  EXPECT_FALSE(trace->resumed);
+  timers.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(trace->resumed);
+  EXPECT_TRUE(*gone);
+
+  const auto orphaned = std::make_shared<Trace>();
+  const auto orphanedGone = std::make_shared<bool>(false);
+  awaitTimedWait(owner.get(), &timers, orphaned, orphanedGone);
+  owner.reset();
+  EXPECT_TRUE(*orphanedGone);
+  EXPECT_EQ(timers.pendingSleeps(), 0U);
+  timers.advance(std::chrono::milliseconds(10));
+  EXPECT_FALSE(orphaned->resumed);
 }
 
 TEST_F(AwaitersTest, ASignalResumesOnALaterTurnAndNotOnceItsObjectIsGone) {

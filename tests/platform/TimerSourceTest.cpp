@@ -3,6 +3,7 @@
 #include "TestApplication.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,19 +15,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoro::Task<> sleepThenMark(TimerSource* timers, bool* resumed) {
-  co_await timers->sleep(20ms);
-  *resumed = true;
-}
-
-TEST(QtTimerSourceTest, SleepsOnTheEventLoop) {
+TEST(QtTimerSourceTest, CallsBackOnceOnTheEventLoop) {
   tessary::test::testApplication();
   QtTimerSource timers;
-  bool resumed = false;
-  auto sleeping = sleepThenMark(&timers, &resumed);
-  EXPECT_FALSE(resumed);  // suspended, not blocking
-  QCoro::waitFor(sleeping);
-  EXPECT_TRUE(resumed);
+  QObject context;
+  int calls = 0;
+  timers.startOnce(20ms, &context, [&calls] { ++calls; });
+  EXPECT_EQ(calls, 0);  // later, not blocking
+  EXPECT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 20000));
+  QTest::qWait(60);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(QtTimerSourceTest, NeverCallsBackForAContextThatHasGone) {
+  tessary::test::testApplication();
+  QtTimerSource timers;
+  auto context = std::make_unique<QObject>();
+  bool called = false;
+  timers.startOnce(5ms, context.get(), [&called] { called = true; });
+  context.reset();
+  QTest::qWait(60);
+  EXPECT_FALSE(called);
 }
 
 TEST(QtTimerSourceTest, RepeatsForTheLifeOfTheSource) {

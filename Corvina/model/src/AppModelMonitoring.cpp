@@ -44,8 +44,8 @@ void AppModel::installMonitoring() {
 }
 
 QCoro::Task<> AppModel::sweep() {
-  co_await restriction_->updateRestrictedEntries();  // so the applications already running are known
-  co_await refresh();
+  co_await nested(this, restriction_->updateRestrictedEntries());  // so the applications already running are known
+  co_await nested(this, refresh());
   restriction_->enforceAll();
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<> AppModel::followMountTable() {
     if (busy()) {
       attachmentsStale_ = true;  // the operation lists when it ends, and the next tick again
     } else {
-      co_await refresh();
+      co_await nested(this, refresh());
     }
   } while (mountsChangedAgain_);
   followingMounts_ = false;
@@ -73,9 +73,9 @@ QCoro::Task<> AppModel::followMountTable() {
 
 QCoro::Task<> AppModel::tick() {
   ++ticksSinceRefresh_;
-  if (!busy() && refreshDue()) co_await refresh();
+  if (!busy() && refreshDue()) co_await nested(this, refresh());
   restriction_->review();
-  co_await handleScreenLock();  // a locking that found a vault operation running
+  co_await nested(this, handleScreenLock());  // a locking that found a vault operation running
 
   std::optional<double> idleSeconds;
   try {
@@ -92,12 +92,12 @@ QCoro::Task<> AppModel::tick() {
   // Once per stretch of inactivity; while busy, the next tick tries again.
   if (idleHandled_ || busy()) co_return;
   idleHandled_ = true;
-  co_await lockForAbsence();
+  co_await nested(this, lockForAbsence());
 }
 
 QCoro::Task<bool> AppModel::lockForAbsence() {
   password_->lockApp();
-  const bool locked = co_await lockAll();
+  const bool locked = co_await nested(this, lockAll());
   if (!locked) emit absenceLockFailed();
   co_return locked;
 }
@@ -109,14 +109,14 @@ QCoro::Task<> AppModel::handleScreenLock() {
   screenLockPending_ = false;
   // The person has left: this stretch of inactivity needs no idle lock of its own.
   idleHandled_ = true;
-  co_await lockForAbsence();  // the same reaction as the idle lock
+  co_await nested(this, lockForAbsence());  // the same reaction as the idle lock
 }
 
 QCoro::Task<> AppModel::handleWillSleep() {
   if (!preferences().lockOnSleep) co_return;
   const std::uint64_t wakeCount = wakeCount_;
   restriction_->endSessions();
-  co_await lockForAbsence();
+  co_await nested(this, lockForAbsence());
   // Lets the pending sleep go on. After a wake meanwhile, the hold belongs to the next sleep.
   if (wakeCount_ == wakeCount) platform_.sleepWatcher->releaseSleep();
 }
@@ -125,9 +125,9 @@ QCoro::Task<> AppModel::handleDidWake() {
   ++wakeCount_;
   if (preferences().lockOnSleep) {
     platform_.sleepWatcher->holdSleep();
-    co_await lockForAbsence();
+    co_await nested(this, lockForAbsence());
   } else {
-    co_await refresh();
+    co_await nested(this, refresh());
   }
 }
 

@@ -141,7 +141,7 @@ QCoro::Task<> AppModel::importVault(QString imagePath) {
   settings_->updatePreferences([&](Preferences& preferences) {
     preferences.vaults.push_back(Vault::make(storedName->value_or(imageName(path)), path, std::nullopt));
   });
-  co_await refresh();
+  co_await nested(this, refresh());
   busy_.set(false);
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<bool> AppModel::createVault(QString containerPath, QString name, int
   } else {
     setAlert(TextKey::operationFailed);
   }
-  co_await refresh();
+  co_await nested(this, refresh());
   busy_.set(false);
   co_return created;
 }
@@ -186,7 +186,7 @@ QCoro::Task<bool> AppModel::unlock(Vault vault, QString password) {
     failure = unlockFailure(std::current_exception(), vault.path);
   }
   if (failure) setAlert(*failure);
-  co_await refresh();
+  co_await nested(this, refresh());
   busy_.set(false);
   co_return !failure;
 }
@@ -195,7 +195,7 @@ QCoro::Task<bool> AppModel::lock(Vault vault) {
   if (busy()) co_return false;
   busy_.set(true);
   std::vector<Vault> vaults{std::move(vault)};
-  const bool locked = co_await detach(std::move(vaults));
+  const bool locked = co_await nested(this, detach(std::move(vaults)));
   busy_.set(false);
   co_return locked;
 }
@@ -219,11 +219,11 @@ QCoro::Task<bool> AppModel::detach(std::vector<Vault> vaults) {
   if (report.remaining) {
     publishAttachments(std::move(*report.remaining));
   } else {
-    co_await refresh();
+    co_await nested(this, refresh());
   }
   if (failed.empty()) co_return true;
   // Read after the list above, so the mount points are those still attached.
-  QList<VaultHolder> holders = co_await holdersOf(std::move(failed));
+  QList<VaultHolder> holders = co_await nested(this, holdersOf(std::move(failed)));
   setLockFailure(std::move(holders));
   co_return false;
 }
@@ -256,7 +256,7 @@ QCoro::Task<QList<VaultHolder>> AppModel::holdersOf(std::vector<Vault> vaults) {
 }
 
 QCoro::Task<> AppModel::remove(Vault vault) {
-  const bool locked = co_await lock(vault);
+  const bool locked = co_await nested(this, lock(vault));
   if (!locked) co_return;
   settings_->updatePreferences([&](Preferences& preferences) { forget(preferences, vault); });
 }
@@ -281,12 +281,12 @@ QCoro::Task<> AppModel::deleteVault(Vault vault) {
   } else {
     setAlert(*failure);
   }
-  co_await refresh();
+  co_await nested(this, refresh());
   busy_.set(false);
 }
 
 QCoro::Task<> AppModel::open(Vault vault) {
-  co_await refresh();
+  co_await nested(this, refresh());
   if (attachments()) {
     const auto matches = ImageInfo::matching(ImagePath(vault.path), *attachments());
     if (!matches.empty() && !matches.front().mountPoints.empty()) {
@@ -316,7 +316,7 @@ QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, C
   };
   const bool changed = co_await succeedsOnWorker(this, tessaryVault, "changing the password of", vault.path, rekey);
   if (!changed) {
-    co_await refresh();
+    co_await nested(this, refresh());
     busy_.set(false);
     co_return TextKey::passwordChangeFailed;
   }
@@ -326,7 +326,7 @@ QCoro::Task<std::optional<TextKey>> AppModel::changeVaultPassword(Vault vault, C
       std::ranges::find(preferences.vaults, vault.id, &Vault::id)->passwordKind = kind;
     });
   }
-  co_await refresh();
+  co_await nested(this, refresh());
   busy_.set(false);
   co_return std::nullopt;
 }
@@ -341,11 +341,11 @@ QCoro::Task<bool> AppModel::lockAll() {
 
   busy_.set(true);
   std::vector<Vault> vaults = preferences().vaults;
-  const bool allLocked = co_await detach(std::move(vaults));
+  const bool allLocked = co_await nested(this, detach(std::move(vaults)));
 
   bool result = allLocked;
   if (!restricted.isEmpty()) {
-    const bool refused = co_await restriction_->refusedToQuit(restricted);
+    const bool refused = co_await nested(this, restriction_->refusedToQuit(restricted));
     if (refused) {
       setAlert(TextKey::appRefused);
       result = false;

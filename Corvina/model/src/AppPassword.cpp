@@ -33,7 +33,7 @@ QCoro::Task<AppPassword::StoredPasswordKind> AppPassword::readStoredPasswordKind
 }
 
 QCoro::Task<> AppPassword::refreshPasswordStatus() {
-  const StoredPasswordKind stored = co_await readStoredPasswordKind();
+  const StoredPasswordKind stored = co_await nested(this, readStoredPasswordKind());
   if (!stored.readable) {
     credentialStatusLoaded_.set(false);
     emit alertRaised(TextKey::credentialUnavailable);
@@ -54,7 +54,7 @@ QCoro::Task<std::optional<TextKey>> AppPassword::setAppPassword(CurrentPasswordT
     store->set(lockcore::CurrentPassword(secretView(currentSecret)), lockcore::NewPassword(secretView(newSecret)),
                kind);
   };
-  const std::optional<TextKey> failure = co_await onStore("setting the app password", setPassword);
+  const std::optional<TextKey> failure = co_await nested(this, onStore("setting the app password", setPassword));
   if (failure) co_return failure;
 
   appPasswordKind_.set(kind);
@@ -95,7 +95,7 @@ TextKey AppPassword::passwordMessage(const std::exception_ptr& error) noexcept {
 
 QCoro::Task<bool> AppPassword::authenticate() {
   if (authenticationContinuation_) co_return false;  // one request at a time
-  const StoredPasswordKind stored = co_await readStoredPasswordKind();
+  const StoredPasswordKind stored = co_await nested(this, readStoredPasswordKind());
   if (!stored.readable) {
     emit alertRaised(TextKey::credentialUnavailable);
     co_return false;
@@ -124,7 +124,7 @@ QCoro::Task<std::optional<TextKey>> AppPassword::submitAuthentication(lockcore::
   const Secret secret = utf8Secret(password);
   password.clear();
   const std::function<void()> verify = [store = store_, secret] { store->verify(secretView(secret)); };
-  const std::optional<TextKey> failure = co_await onStore("checking the app password", verify);
+  const std::optional<TextKey> failure = co_await nested(this, onStore("checking the app password", verify));
   if (failure) co_return failure;
   finishAuthentication(id, true);
   co_return std::nullopt;
@@ -145,7 +145,7 @@ QCoro::Task<> AppPassword::unlockAtLaunch() {
     isAppUnlocked_.set(true);
     co_return;
   }
-  const bool unlocked = co_await authenticate();
+  const bool unlocked = co_await nested(this, authenticate());
   isAppUnlocked_.set(unlocked);
 }
 

@@ -82,18 +82,18 @@ QCoro::Task<QList<ApplicationEntry>> AppRestriction::installedApplications() {
 
 QCoro::Task<> AppRestriction::addApp(RestrictedApp app) {
   if (!canAddApps()) co_return;
-  const bool authenticated = co_await password_.authenticate();
+  const bool authenticated = co_await nested(this, password_.authenticate());
   if (!authenticated) co_return;
   // Another add of the same application may have finished while the sheet was open.
   if (isRestricted(app.id)) co_return;
   settings_.updatePreferences([&](Preferences& preferences) { preferences.apps.append(app); });
   // Its processes are known by its entry once the workspace has read it.
-  co_await updateRestrictedEntries();
+  co_await nested(this, updateRestrictedEntries());
   for (const RunningApplication& application : runningApplications(app.id)) enforce(application);
 }
 
 QCoro::Task<> AppRestriction::removeApp(RestrictedApp app) {
-  const bool authenticated = co_await password_.authenticate();
+  const bool authenticated = co_await nested(this, password_.authenticate());
   if (!authenticated) co_return;
   settings_.updatePreferences([&](Preferences& preferences) {
     preferences.apps.removeIf([&](const RestrictedApp& restricted) { return restricted.id == app.id; });
@@ -209,9 +209,9 @@ QList<RunningApplication> AppRestriction::runningApplications(const QString& ide
 }
 
 QCoro::Task<> AppRestriction::authorizeLaunch(RestrictedApp app) {
-  const bool authenticated = co_await password_.authenticate();
+  const bool authenticated = co_await nested(this, password_.authenticate());
   if (!authenticated) co_return;
-  co_await launchAuthorized(app);
+  co_await nested(this, launchAuthorized(app));
 }
 
 QCoro::Task<> AppRestriction::launchAuthorized(RestrictedApp app) {
@@ -241,10 +241,10 @@ QCoro::Task<> AppRestriction::endSession(RestrictedApp app) {
   sessions_.update([&](QSet<QString>& sessions) { sessions.remove(app.id); });
   const QList<RunningApplication> applications = runningApplications(app.id);
   enforceAgain(applications);
-  const bool refused = co_await refusedToQuit(applications);
+  const bool refused = co_await nested(this, refusedToQuit(applications));
   if (refused) emit alertRaised(TextKey::appRefused);
 }
 
-BoundWait AppRestriction::pause(std::chrono::milliseconds interval) { return BoundWait(this, timers_.sleep(interval)); }
+TimedWait AppRestriction::pause(std::chrono::milliseconds interval) { return TimedWait(this, timers_, interval); }
 
 }  // namespace corvina

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace corvina::fakes {
@@ -29,42 +30,23 @@ bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // Handles everything already queued, including events those events queue.
 void drainEvents();
 
-// A task that has been started; its outcome is kept once it ends.
+// A task that has been started; its outcome is kept once it ends. The task is held, not awaited
+// by another coroutine, so one that a destroyed model left suspended is destroyed with this.
 template <class T>
 class Running {
 public:
-  explicit Running(QCoro::Task<T> task) : state_(std::make_shared<State>()) { collect(std::move(task), state_); }
+  explicit Running(QCoro::Task<T> task) : task_(std::move(task)) {}
 
-  bool done() const noexcept { return state_->done; }
+  bool done() const { return task_.isReady(); }
 
   // Runs the event loop until the task ended; its value, or its exception rethrown.
   T result(std::chrono::milliseconds timeout = 20s) {
     if (!spinUntil([this] { return done(); }, timeout)) throw std::runtime_error("the task did not finish");
-    if (state_->error) std::rethrow_exception(state_->error);
-    if constexpr (!std::is_void_v<T>) return std::move(*state_->value);
+    return task_.operator co_await().await_resume();
   }
 
 private:
-  struct State {
-    bool done = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
-    std::exception_ptr error;
-  };
-
-  static QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<State> state) {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await task;
-      } else {
-        state->value.emplace(co_await task);
-      }
-    } catch (...) {
-      state->error = std::current_exception();
-    }
-    state->done = true;
-  }
-
-  std::shared_ptr<State> state_;
+  QCoro::Task<T> task_;
 };
 
 // Starts nothing new: waits for a task to end and hands back its result.

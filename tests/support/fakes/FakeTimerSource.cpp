@@ -1,11 +1,12 @@
 #include "fakes/FakeTimerSource.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvina::fakes {
 
-QCoro::Task<> FakeTimerSource::sleep(std::chrono::milliseconds interval) {
-  co_await SleepAwaiter{*this, now_ + interval};
+void FakeTimerSource::startOnce(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) {
+  sleepers_.push_back(Sleeper{now_ + interval, order_++, context, std::move(callback)});
 }
 
 void FakeTimerSource::startRepeating(std::chrono::milliseconds interval, std::function<void()> callback) {
@@ -14,19 +15,24 @@ void FakeTimerSource::startRepeating(std::chrono::milliseconds interval, std::fu
 
 void FakeTimerSource::advance(std::chrono::milliseconds interval) {
   const std::chrono::milliseconds target = now_ + interval;
-  // A resumed coroutine may start new sleeps, so pick one due sleeper at a time; the clock stands
-  // at its deadline meanwhile, so a sleep it starts counts from there.
+  // A callback may start new waits, so pick one due wait at a time; the clock stands at its
+  // deadline meanwhile, so a wait it starts counts from there.
   for (;;) {
     const auto due = std::ranges::min_element(sleepers_, [](const Sleeper& a, const Sleeper& b) {
       return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
     });
     if (due == sleepers_.end() || due->deadline > target) break;
     now_ = std::max(now_, due->deadline);
-    const std::coroutine_handle<> handle = due->handle;
+    const Sleeper sleeper = std::move(*due);
     sleepers_.erase(due);
-    handle.resume();
+    if (sleeper.context) sleeper.callback();
   }
   now_ = target;
+}
+
+std::size_t FakeTimerSource::pendingSleeps() const {
+  return static_cast<std::size_t>(
+      std::ranges::count_if(sleepers_, [](const Sleeper& sleeper) { return !sleeper.context.isNull(); }));
 }
 
 void FakeTimerSource::fireRepeating() {

@@ -98,9 +98,9 @@ private:
   void enforceAgain(const QList<RunningApplication>& applications);
   // After a new app password, every session ends and what ran under one is asked to quit.
   void passwordReplaced();
-  // A fixed wait through the timer source; a cancelled wait counts as finished. The caller
-  // suspends on it directly, so it is destroyed with this object if the wait outlives it.
-  BoundWait pause(std::chrono::milliseconds interval);
+  // A fixed wait through the timer source. The caller suspends on it directly, so it is destroyed
+  // with this object if the wait outlives it.
+  TimedWait pause(std::chrono::milliseconds interval);
 
   SettingsStore& settings_;
   AppPassword& password_;

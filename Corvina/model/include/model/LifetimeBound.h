@@ -12,6 +12,8 @@
 #include "logging/Logging.h"
 #include "model/SuspendedFrames.h"
 
+#include "platform/TimerSource.h"
+
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -23,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 #endif
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -207,29 +210,64 @@ BoundTask<T> bound(QObject* context, QCoro::Task<T> task) {
   return BoundTask<T>(context, std::move(task));
 }
 
-// Awaits a wait of another object (a timer) like bound(); a wait cut short is over as well,
-// noted as a debug message.
-class BoundWait {
+// Awaits another task of the context, or of an object destroyed with it. The awaiting coroutine
+// is recorded on the context like any other suspension, so when the context goes both are
+// destroyed, neither left waiting for the other. The awaited task must not outlive the context:
+// once the awaiting coroutine is gone, nothing may resume it.
+template <class T>
+class NestedTask {
 public:
-  BoundWait(QObject* context, QCoro::Task<> wait) : wait_(context, std::move(wait)) {}
+  NestedTask(QObject* context, QCoro::Task<T> task) : context_(context), task_(std::move(task)) {}
+
+  bool await_ready() const noexcept { return task_.isReady(); }
+
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> awaiting) {
+    SuspendedFrames::add(context_, awaiting);
+    awaiting_ = awaiting;
+    task_.operator co_await().await_suspend(awaiting);
+  }
+
+  T await_resume() {
+    if (awaiting_) SuspendedFrames::remove(context_, awaiting_);
+    return task_.operator co_await().await_resume();
+  }
+
+private:
+  QObject* context_;
+  QCoro::Task<T> task_;
+  std::coroutine_handle<> awaiting_;
+};
+
+template <class T>
+NestedTask<T> nested(QObject* context, QCoro::Task<T> task) {
+  return NestedTask<T>(context, std::move(task));
+}
+
+// Resumes after a fixed wait through the timer source. The wait ends with the context, so a
+// coroutine suspended here when the context goes leaves nothing behind.
+class TimedWait {
+public:
+  TimedWait(QObject* context, TimerSource& timers, std::chrono::milliseconds interval)
+      : context_(context), timers_(timers), interval_(interval) {}
 
   bool await_ready() const noexcept { return false; }
 
   template <class Promise>
-  bool await_suspend(std::coroutine_handle<Promise> awaiting) {
-    return wait_.await_suspend(awaiting);
+  void await_suspend(std::coroutine_handle<Promise> awaiting) {
+    SuspendedFrames::add(context_, awaiting);
+    timers_.startOnce(interval_, context_, [context = context_, awaiting] {
+      SuspendedFrames::remove(context, awaiting);
+      awaiting.resume();
+    });
   }
 
-  void await_resume() {
-    try {
-      wait_.await_resume();
-    } catch (...) {
-      qCDebug(tessaryLifecycle).noquote() << "a wait was cut short:" << failureText(std::current_exception());
-    }
-  }
+  void await_resume() const noexcept {}
 
 private:
-  BoundTask<void> wait_;
+  QObject* context_;
+  TimerSource& timers_;
+  std::chrono::milliseconds interval_;
 };
 
 // Resumes at the next emission of the object's signal, on a later turn of the event loop.

@@ -1,11 +1,9 @@
 #pragma once
 
-#ifndef Q_MOC_RUN  // moc cannot parse the C++20 headers QCoro pulls in
-#include <qcoro/qcorotask.h>
-#endif
-
 #include <chrono>
 #include <functional>
+
+class QObject;
 
 namespace corvina {
 
@@ -14,8 +12,9 @@ class TimerSource {
 public:
   virtual ~TimerSource() = default;
 
-  // Resumes on the main thread after the interval.
-  virtual QCoro::Task<> sleep(std::chrono::milliseconds interval) = 0;
+  // Calls back once on the main thread after the interval, unless context has gone by then: a
+  // wait ends with whatever waits, so nothing is left pending for a destroyed object.
+  virtual void startOnce(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) = 0;
 
   // Calls back on the main thread every interval, for the life of the source.
   virtual void startRepeating(std::chrono::milliseconds interval, std::function<void()> callback) = 0;

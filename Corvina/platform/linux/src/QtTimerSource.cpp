@@ -1,7 +1,8 @@
 #include "platform/linux/QtTimerSource.h"
 
-#include <qcoro/qcorotimer.h>
 #include <QTimer>
+
+#include <utility>
 
 namespace corvina {
 
@@ -9,11 +10,8 @@ QtTimerSource::QtTimerSource() = default;
 
 QtTimerSource::~QtTimerSource() = default;
 
-QCoro::Task<> QtTimerSource::sleep(std::chrono::milliseconds interval) {
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.start(interval);
-  co_await timer;
+void QtTimerSource::startOnce(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) {
+  QTimer::singleShot(interval, context, std::move(callback));
 }
 
 void QtTimerSource::startRepeating(std::chrono::milliseconds interval, std::function<void()> callback) {

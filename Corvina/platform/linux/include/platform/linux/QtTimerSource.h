@@ -15,7 +15,7 @@ public:
   QtTimerSource();
   ~QtTimerSource() override;
 
-  QCoro::Task<> sleep(std::chrono::milliseconds interval) override;
+  void startOnce(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) override;
   void startRepeating(std::chrono::milliseconds interval, std::function<void()> callback) override;
 
 private:
