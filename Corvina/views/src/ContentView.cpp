@@ -123,7 +123,13 @@ QWidget* ContentView::buildDetail() {
   columnLayout->addWidget(refusedNotice_);
   columnLayout->addStretch(1);
   deck_ = new PageDeck(model_, *columnLayout, columnLayout->count() - 1, this);
-  connect(deck_, &PageDeck::pageBuilt, this, &ContentView::connectPage);
+  connect(deck_, &PageDeck::createRequested, this, &ContentView::showCreate);
+  connect(deck_, &PageDeck::pageRequested, this, &ContentView::select);
+  connect(deck_, &PageDeck::unlockRequested, this, &ContentView::showUnlock);
+  connect(deck_, &PageDeck::removalRequested, this, &ContentView::confirmRemoval);
+  connect(deck_, &PageDeck::deletionRequested, this, &ContentView::confirmDeletion);
+  connect(deck_, &PageDeck::candidateChosen, this, &ContentView::offerApp);
+  connect(deck_, &PageDeck::passwordEditRequested, this, &ContentView::editPassword);
 
   auto* canvas = new QWidget;
   auto* canvasLayout = new QHBoxLayout(canvas);
@@ -154,34 +160,6 @@ QWidget* ContentView::buildDetail() {
   });
   connect(this, &ContentView::selectionChanged, scroll, [scroll] { scroll->verticalScrollBar()->setValue(0); });
   return scroll;
-}
-
-void ContentView::connectPage(Page page) {
-  switch (page) {
-  case Page::overview: {
-    auto* overview = deck_->built<OverviewPage>(page);
-    connect(overview, &OverviewPage::createRequested, this, &ContentView::showCreate);
-    connect(overview, &OverviewPage::pageRequested, this, &ContentView::select);
-    break;
-  }
-  case Page::vaults: {
-    auto* vaults = deck_->built<VaultsPage>(page);
-    connect(vaults, &VaultsPage::createRequested, this, &ContentView::showCreate);
-    connect(vaults, &VaultsPage::unlockRequested, this, &ContentView::showUnlock);
-    connect(vaults, &VaultsPage::removalRequested, this, &ContentView::confirmRemoval);
-    connect(vaults, &VaultsPage::deletionRequested, this, &ContentView::confirmDeletion);
-    break;
-  }
-  case Page::apps:
-    connect(deck_->built<AppsPage>(page), &AppsPage::candidateChosen, this, &ContentView::offerApp);
-    break;
-  case Page::settings: {
-    auto* settings = deck_->built<SettingsPage>(page);
-    connect(settings, &SettingsPage::createRequested, this, &ContentView::showCreate);
-    connect(settings, &SettingsPage::passwordEditRequested, this, &ContentView::editPassword);
-    break;
-  }
-  }
 }
 
 // --- Navigation and search -------------------------------------------------------------------

@@ -24,18 +24,36 @@ QWidget* PageDeck::page(Page page) {
                                      [](const QPointer<QWidget>& built) { return !built.isNull(); });
   column_.insertWidget(firstIndex_ + static_cast<int>(earlier), made);
   pages_[index] = made;
-  emit pageBuilt(page);
   return made;
 }
 
-QWidget* PageDeck::make(Page page) const {
+QWidget* PageDeck::make(Page page) {
   switch (page) {
-  case Page::overview: return new OverviewPage(model_);
-  case Page::vaults: return new VaultsPage(model_);
-  case Page::apps: return new AppsPage(model_);
-  case Page::settings: return new SettingsPage(model_);
+  case Page::overview: {
+    auto* overview = new OverviewPage(model_);
+    connect(overview, &OverviewPage::createRequested, this, &PageDeck::createRequested);
+    connect(overview, &OverviewPage::pageRequested, this, &PageDeck::pageRequested);
+    return overview;
   }
-  return new OverviewPage(model_);
+  case Page::vaults: {
+    auto* vaults = new VaultsPage(model_);
+    connect(vaults, &VaultsPage::createRequested, this, &PageDeck::createRequested);
+    connect(vaults, &VaultsPage::unlockRequested, this, &PageDeck::unlockRequested);
+    connect(vaults, &VaultsPage::removalRequested, this, &PageDeck::removalRequested);
+    connect(vaults, &VaultsPage::deletionRequested, this, &PageDeck::deletionRequested);
+    return vaults;
+  }
+  case Page::apps: {
+    auto* apps = new AppsPage(model_);
+    connect(apps, &AppsPage::candidateChosen, this, &PageDeck::candidateChosen);
+    return apps;
+  }
+  case Page::settings: break;
+  }
+  auto* settings = new SettingsPage(model_);
+  connect(settings, &SettingsPage::createRequested, this, &PageDeck::createRequested);
+  connect(settings, &SettingsPage::passwordEditRequested, this, &PageDeck::passwordEditRequested);
+  return settings;
 }
 
 }  // namespace corvina

@@ -122,8 +122,6 @@ protected:
 private:
   QWidget* buildShell();
   QWidget* buildDetail();
-  // Connects a page that was just built.
-  void connectPage(Page page);
 
   void retranslatePresentations();
   void renderSearch();

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "views/Page.h"
+#include "views/PasswordTarget.h"
+
+#include "model/RestrictedApp.h"
+
+#include "LockCore/Vault.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +21,7 @@ class AppModel;
 
 // The pages of the page column. Each is built the first time it is asked for, so a start pays
 // only for the page on screen and a thousand vaults cost nothing until their page is opened.
+// The pages' requests reach the owner through the deck's own signals.
 class PageDeck : public QObject {
   Q_OBJECT
 
@@ -34,11 +40,18 @@ public:
   }
 
 signals:
-  // A page was built and placed, hidden; its owner connects to it now.
-  void pageBuilt(corvina::Page page);
+  // What the pages ask of the window, whichever page asks and whenever it was built.
+  void createRequested();
+  void pageRequested(corvina::Page page);
+  void unlockRequested(const lockcore::Vault& vault);
+  void removalRequested(const lockcore::Vault& vault);
+  void deletionRequested(const lockcore::Vault& vault);
+  void candidateChosen(const corvina::RestrictedApp& candidate);
+  void passwordEditRequested(const corvina::PasswordTarget& target);
 
 private:
-  QWidget* make(Page page) const;
+  // The page, its requests passed on.
+  QWidget* make(Page page);
 
   AppModel& model_;
   QVBoxLayout& column_;
