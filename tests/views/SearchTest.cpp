@@ -2,10 +2,13 @@
 
 #include "views/SearchBar.h"
 #include "views/SearchFilters.h"
+#include "views/SettingsPage.h"
 #include "views/Texts.h"
+#include "views/VaultsPage.h"
 
 #include "LockCore/Language.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +128,33 @@ TEST_F(SearchTest, ThePageIsToldWhenItsQueryChanges) {
   type(view, QStringLiteral("ed"));
   ASSERT_FALSE(changed.empty());
   EXPECT_EQ(changed.back(), Page::apps);
+}
+
+// Pages are built when first shown; until then each counts as unsearched, and once built each
+// sits in the column in sidebar order, whatever order they were opened in.
+TEST_F(SearchTest, APageIsBuiltWhenFirstShownAndCountsAsUnsearchedUntilThen) {
+  ContentView& view = showWithVaults();
+  EXPECT_TRUE(view.findChildren<VaultsPage*>().isEmpty());
+  EXPECT_TRUE(view.findChildren<SettingsPage*>().isEmpty());
+  EXPECT_EQ(view.query(Page::vaults), "");
+  EXPECT_EQ(view.filteredVaults().size(), 2U);
+  EXPECT_EQ(view.filteredApps().size(), model_->preferences().apps.size());
+  EXPECT_TRUE(view.settingMatches(TextKey::language));
+
+  for (const Page page : {Page::settings, Page::vaults, Page::apps}) {
+    view.select(page);
+    fakes::drainEvents();
+    EXPECT_TRUE(view.page(page)->isVisible());
+  }
+  const auto* column = view.page(Page::overview)->parentWidget()->layout();
+  ASSERT_NE(column, nullptr);
+  int previous = -1;
+  for (const Page page : kAllPages) {
+    const int index = column->indexOf(view.page(page));
+    EXPECT_GT(index, previous) << rawValue(page);
+    previous = index;
+  }
+  EXPECT_EQ(view.findChildren<VaultsPage*>().size(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "views/LockScreen.h"
 #include "views/Notice.h"
 #include "views/OverviewPage.h"
+#include "views/PageDeck.h"
 #include "views/PageHeader.h"
 #include "views/PasswordEditor.h"
 #include "views/ProminentButton.h"
@@ -42,6 +43,11 @@ namespace {
 constexpr int kConfirmationTextWidth = 380;
 
 // Closed from its title bar, a confirmation finishes before any button counts as clicked.
+template <class SearchedPage>
+QString queryOf(const SearchedPage* page) {
+  return page ? page->query() : QString();
+}
+
 bool isConfirmed(const QMessageBox& box) {
   QAbstractButton* clicked = box.clickedButton();
   return clicked && box.buttonRole(clicked) != QMessageBox::RejectRole;
@@ -106,16 +112,6 @@ QWidget* ContentView::buildDetail() {
   stateNotice_->setObjectName(QStringLiteral("stateFailedNotice"));
   refusedNotice_->setObjectName(QStringLiteral("appRefusedNotice"));
 
-  overview_ = new OverviewPage(model_);
-  vaultsPage_ = new VaultsPage(model_);
-  appsPage_ = new AppsPage(model_);
-  settingsPage_ = new SettingsPage(model_);
-  pages_[static_cast<std::size_t>(Page::overview)] = overview_;
-  pages_[static_cast<std::size_t>(Page::vaults)] = vaultsPage_;
-  pages_[static_cast<std::size_t>(Page::apps)] = appsPage_;
-  pages_[static_cast<std::size_t>(Page::settings)] = settingsPage_;
-  connectPages();
-
   auto* column = new QWidget;
   column->setMaximumWidth(1080);
   auto* columnLayout = new QVBoxLayout(column);
@@ -126,8 +122,15 @@ QWidget* ContentView::buildDetail() {
   columnLayout->addWidget(metadataNotice_);
   columnLayout->addWidget(stateNotice_);
   columnLayout->addWidget(refusedNotice_);
-  for (QWidget* page : pages_) columnLayout->addWidget(page);
   columnLayout->addStretch(1);
+  deck_ = new PageDeck(model_, *columnLayout, columnLayout->count() - 1, this);
+  connect(deck_, &PageDeck::createRequested, this, &ContentView::showCreate);
+  connect(deck_, &PageDeck::pageRequested, this, &ContentView::select);
+  connect(deck_, &PageDeck::unlockRequested, this, &ContentView::showUnlock);
+  connect(deck_, &PageDeck::removalRequested, this, &ContentView::confirmRemoval);
+  connect(deck_, &PageDeck::deletionRequested, this, &ContentView::confirmDeletion);
+  connect(deck_, &PageDeck::candidateChosen, this, &ContentView::offerApp);
+  connect(deck_, &PageDeck::passwordEditRequested, this, &ContentView::editPassword);
 
   auto* canvas = new QWidget;
   auto* canvasLayout = new QHBoxLayout(canvas);
@@ -149,27 +152,15 @@ QWidget* ContentView::buildDetail() {
   connect(searchBar_, &SearchBar::queryEdited, this, [this](const QString& query) {
     switch (selection_) {
     case Page::overview: return;
-    case Page::vaults: vaultsPage_->setQuery(query); break;
-    case Page::apps: appsPage_->setQuery(query); break;
-    case Page::settings: settingsPage_->setQuery(query); break;
+    case Page::vaults: deck_->built<VaultsPage>(Page::vaults)->setQuery(query); break;
+    case Page::apps: deck_->built<AppsPage>(Page::apps)->setQuery(query); break;
+    case Page::settings: deck_->built<SettingsPage>(Page::settings)->setQuery(query); break;
     }
     renderSearch();
     emit queryChanged(selection_);
   });
   connect(this, &ContentView::selectionChanged, scroll, [scroll] { scroll->verticalScrollBar()->setValue(0); });
   return scroll;
-}
-
-void ContentView::connectPages() {
-  connect(overview_, &OverviewPage::createRequested, this, &ContentView::showCreate);
-  connect(overview_, &OverviewPage::pageRequested, this, &ContentView::select);
-  connect(vaultsPage_, &VaultsPage::createRequested, this, &ContentView::showCreate);
-  connect(vaultsPage_, &VaultsPage::unlockRequested, this, &ContentView::showUnlock);
-  connect(vaultsPage_, &VaultsPage::removalRequested, this, &ContentView::confirmRemoval);
-  connect(vaultsPage_, &VaultsPage::deletionRequested, this, &ContentView::confirmDeletion);
-  connect(appsPage_, &AppsPage::candidateChosen, this, &ContentView::offerApp);
-  connect(settingsPage_, &SettingsPage::createRequested, this, &ContentView::showCreate);
-  connect(settingsPage_, &SettingsPage::passwordEditRequested, this, &ContentView::editPassword);
 }
 
 // --- Navigation and search -------------------------------------------------------------------
@@ -179,7 +170,10 @@ void ContentView::select(Page page) {
   selection_ = page;
   sidebar_->setCurrentPage(page);
   header_->setPage(page);
-  for (const Page each : kAllPages) pages_[static_cast<std::size_t>(each)]->setVisible(each == page);
+  deck_->page(page);
+  for (const Page each : kAllPages) {
+    if (QWidget* built = deck_->built(each)) built->setVisible(each == page);
+  }
   renderSearch();
   if (changed) emit selectionChanged(page);
 }
@@ -187,18 +181,28 @@ void ContentView::select(Page page) {
 QString ContentView::query(Page page) const {
   switch (page) {
   case Page::overview: return {};
-  case Page::vaults: return vaultsPage_->query();
-  case Page::apps: return appsPage_->query();
-  case Page::settings: return settingsPage_->query();
+  // A page not built yet was never searched.
+  case Page::vaults: return queryOf(deck_->built<VaultsPage>(page));
+  case Page::apps: return queryOf(deck_->built<AppsPage>(page));
+  case Page::settings: return queryOf(deck_->built<SettingsPage>(page));
   }
   return {};
 }
 
-std::vector<lockcore::Vault> ContentView::filteredVaults() const { return vaultsPage_->filteredVaults(); }
+std::vector<lockcore::Vault> ContentView::filteredVaults() const {
+  const auto* vaults = deck_->built<VaultsPage>(Page::vaults);
+  return vaults ? vaults->filteredVaults() : model_.preferences().vaults;
+}
 
-QList<RestrictedApp> ContentView::filteredApps() const { return appsPage_->filteredApps(); }
+QList<RestrictedApp> ContentView::filteredApps() const {
+  const auto* apps = deck_->built<AppsPage>(Page::apps);
+  return apps ? apps->filteredApps() : model_.preferences().apps;
+}
 
-bool ContentView::settingMatches(TextKey title) const { return settingsPage_->matches(title); }
+bool ContentView::settingMatches(TextKey title) const {
+  const auto* settings = deck_->built<SettingsPage>(Page::settings);
+  return !settings || settings->matches(title);
+}
 
 void ContentView::renderSearch() {
   searchBar_->setVisible(selection_ != Page::overview);
@@ -263,7 +267,9 @@ void ContentView::bringPresentationsForward() {
   if (top) top->activateWindow();
 }
 
-QWidget* ContentView::page(Page page) const { return pages_[static_cast<std::size_t>(page)]; }
+QWidget* ContentView::page(Page page) { return deck_->page(page); }
+
+OverviewPage* ContentView::overviewPage() { return qobject_cast<OverviewPage*>(deck_->page(Page::overview)); }
 
 QMessageBox* ContentView::alertBox() const { return alertBox_; }
 

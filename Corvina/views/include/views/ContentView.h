@@ -30,6 +30,7 @@ class AppsPage;
 class LockScreen;
 class Notice;
 class OverviewPage;
+class PageDeck;
 class PageHeader;
 class SearchBar;
 class SettingsPage;
@@ -97,12 +98,12 @@ public:
   // activates the one on top: a window brought to the front never hides what asks for an answer.
   void bringPresentationsForward();
 
-  // The pages, for the page classes to be placed into and for tests.
-  QWidget* page(Page page) const;
+  // The pages, for the page classes to be placed into and for tests; built on first use.
+  QWidget* page(Page page);
   Sidebar* sidebar() const noexcept { return sidebar_; }
   PageHeader* header() const noexcept { return header_; }
   SearchBar* searchBar() const noexcept { return searchBar_; }
-  OverviewPage* overviewPage() const noexcept { return overview_; }
+  OverviewPage* overviewPage();
   QMessageBox* alertBox() const;
   QMessageBox* confirmationBox() const;
   AppAuthenticationForm* authenticationSheet() const;
@@ -121,7 +122,6 @@ protected:
 private:
   QWidget* buildShell();
   QWidget* buildDetail();
-  void connectPages();
 
   void retranslatePresentations();
   void renderSearch();
@@ -164,11 +164,7 @@ private:
   Notice* metadataNotice_ = nullptr;
   Notice* stateNotice_ = nullptr;
   Notice* refusedNotice_ = nullptr;
-  OverviewPage* overview_ = nullptr;
-  VaultsPage* vaultsPage_ = nullptr;
-  AppsPage* appsPage_ = nullptr;
-  SettingsPage* settingsPage_ = nullptr;
-  std::array<QWidget*, kAllPages.size()> pages_{};
+  PageDeck* deck_ = nullptr;
 
   // Open presentations.
   std::vector<QPointer<Sheet>> openSheets_;
