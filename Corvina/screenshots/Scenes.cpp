@@ -4,6 +4,7 @@
 #include "VaultScenes.h"
 
 #include "views/ContentView.h"
+#include "views/SettingsPage.h"
 
 #include "model/AppModel.h"
 
@@ -59,6 +60,16 @@ std::vector<Scene> makeScenes() {
                                      {QStringLiteral("python3"), 5120},
                                      {QStringLiteral("less"), 5133}});
            }},
+      {.name = QStringLiteral("alert-no-file-manager"),
+       .setup = {},
+       .present = [](SceneStage& s) { s.model.setOpenFailure(QStringLiteral("/home/ana/Vaults/日記 2")); }},
+      // A lock for an absence failed: the alert over the lock screen and its password prompt.
+      {.name = QStringLiteral("alert-locked"),
+       .setup = locked,
+       .present =
+           [](SceneStage& s) {
+             s.model.setLockFailure({{QStringLiteral("テキストエディター"), 4211}, {QStringLiteral("bash"), 3907}});
+           }},
       {.name = QStringLiteral("confirm-remove"),
        .setup = {},
        .present = [](SceneStage& s) { s.view.confirmRemoval(s.model.preferences().vaults.front()); }},
@@ -100,6 +111,13 @@ std::vector<Scene> makeScenes() {
       vaultSheet("editor-vault"),
       vaultSheet("editor-app"),
       {.name = QStringLiteral("editor-error"), .setup = {}, .present = passwordChangeRefused},
+      {.name = QStringLiteral("password-changed"),
+       .setup = {},
+       .present =
+           [](SceneStage& s) {
+             showPage(s, Page::settings);
+             static_cast<SettingsPage*>(s.view.page(Page::settings))->showPasswordChanged();
+           }},
       {.name = QStringLiteral("busy"),
        .setup = {.slowTool = true},
        .present = unlockInProgress,

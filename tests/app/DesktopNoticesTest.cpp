@@ -8,6 +8,7 @@
 #include "views/VaultHoldersText.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QTest>
 
 namespace corvina {
@@ -88,6 +89,13 @@ TEST_F(DesktopNoticesTest, NothingIsSentWhileTheWindowIsInFrontAndAClickBringsIt
   platform.workspace().announceLaunch(platform.workspace().start(editor.id));
   ASSERT_EQ(platform.workspace().quitRequests().size(), 1);
   EXPECT_TRUE(shown().isEmpty());
+
+  // An alert over the window has the focus: the window is still in front.
+  app.model().setAlert(TextKey::operationFailed);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app.window().contentView()->alertBox()));
+  EXPECT_TRUE(app.notices().windowInFront());
+  app.window().contentView()->alertBox()->close();
+  fakes::drainEvents();
 
   app.window().showMinimized();
   platform.workspace().announceLaunch(platform.workspace().start(editor.id));

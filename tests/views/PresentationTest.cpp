@@ -122,6 +122,23 @@ TEST_F(PresentationTest, AFolderNoFileManagerOpenedIsShownAsPlainSelectableText)
   fakes::drainEvents();
 }
 
+TEST_F(PresentationTest, AnAlertStaysAboveASheetThatOpensAfterIt) {
+  SheetFactory sheets = standardSheets();
+  sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };
+  ContentView& view = show(sheets);
+  model_->setAlert(TextKey::lockFailed);
+  QMessageBox* box = view.alertBox();
+  ASSERT_NE(box, nullptr);
+  view.showCreate();
+  PlainSheet* sheet = visibleSheet(view);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(box->parentWidget(), sheet);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(view.alertBox(), box);
+  box->close();
+  fakes::drainEvents();
+}
+
 TEST_F(PresentationTest, AnAlertOverASheetOutlivesIt) {
   SheetFactory sheets = standardSheets();
   sheets.vaultForm = [](AppModel& model, QWidget* parent) { return new PlainSheet(model, parent); };

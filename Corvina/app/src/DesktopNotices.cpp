@@ -9,6 +9,7 @@
 #include "model/AppModel.h"
 #include "platform/Notifier.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace corvina {
@@ -32,7 +33,13 @@ DesktopNotices::DesktopNotices(AppModel& model, Notifier& notifier, const QWidge
 }
 
 bool DesktopNotices::windowInFront() const {
-  return window_.isVisible() && !window_.isMinimized() && window_.isActiveWindow();
+  if (!window_.isVisible() || window_.isMinimized()) return false;
+  // The window itself, or a sheet or alert over it, has the focus.
+  for (const QWidget* active = QApplication::activeWindow(); active;
+       active = active->parentWidget() ? active->parentWidget()->window() : nullptr) {
+    if (active == &window_) return true;
+  }
+  return false;
 }
 
 void DesktopNotices::appAskedToQuit(const RestrictedApp& app) {

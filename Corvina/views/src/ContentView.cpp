@@ -309,16 +309,22 @@ void ContentView::present(Sheet* sheet, std::function<void()> onClosed) {
     sheet->deleteLater();
   });
   sheet->present();
+  // What went wrong stays readable above a sheet that came after it, such as the password prompt.
+  keepAlertOnTop();
 }
 
 void ContentView::sheetClosed(Sheet* sheet) {
   std::erase_if(openSheets_, [sheet](const QPointer<Sheet>& open) { return !open || open == sheet; });
   // An alert shown over the sheet must outlive it.
+  keepAlertOnTop();
+}
+
+void ContentView::keepAlertOnTop() {
   QMessageBox* alert = alertBox_;
-  if (alert && alert->parentWidget() == sheet) {
-    alert->setParent(presentationParent(), alert->windowFlags());
-    alert->open();
-  }
+  QWidget* parent = presentationParent();
+  if (!alert || alert->parentWidget() == parent) return;
+  alert->setParent(parent, alert->windowFlags());
+  alert->open();
 }
 
 void ContentView::showCreate() {

@@ -26,7 +26,8 @@ public:
   DesktopNotices(AppModel& model, Notifier& notifier, const QWidget& window, TrayMenu& tray, AppDelegate& delegate,
                  QObject* parent = nullptr);
 
-  // Whether the window is shown, not minimised and active: an alert on it is seen.
+  // Whether the window is shown, not minimised and active, itself or through a sheet or alert
+  // over it: an alert on it is seen.
   bool windowInFront() const;
 
 signals:

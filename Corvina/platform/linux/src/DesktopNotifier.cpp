@@ -29,10 +29,11 @@ DesktopNotifier::DesktopNotifier(QDBusConnection sessionBus, QObject* parent)
     : Notifier(parent), bus_(std::move(sessionBus)) {
   qRegisterMetaType<Notification>();
   if (!bus_.isConnected()) return;
-  // From whichever connection serves the name now: the server may be restarted.
-  bus_.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+  // Only from the owner of the name, whichever connection that is now: another program on the
+  // bus cannot act for the person.
+  bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                SLOT(onActionInvoked(uint, QString)));
-  bus_.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
+  bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
 }
 
 void DesktopNotifier::notify(const Notification& notification) {

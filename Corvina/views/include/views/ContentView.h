@@ -136,6 +136,8 @@ private:
   // The sheet on top, or the window: where the next presentation goes.
   QWidget* presentationParent() const;
   void sheetClosed(Sheet* sheet);
+  // Moves an open alert over the sheet on top, or over the window when no sheet is open.
+  void keepAlertOnTop();
   // A confirmation: title, message, the confirm button with its role, and Cancel.
   QMessageBox* makeConfirmation(lockcore::TextKey title, lockcore::TextKey message, lockcore::TextKey confirm,
                                 bool destructive);
