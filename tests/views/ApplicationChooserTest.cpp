@@ -1,9 +1,10 @@
 #include "ViewTest.h"
 
 #include "views/AppConsentSheet.h"
-#include "views/AppsPage.h"
 #include "views/ApplicationChooser.h"
+#include "views/AppsPage.h"
 #include "views/EmptyState.h"
+#include "views/PhraseBreaks.h"
 #include "views/SearchBar.h"
 #include "views/Texts.h"
 
@@ -140,7 +141,7 @@ TEST_F(ApplicationChooserTest, ARefusedChoiceShowsTheModelsAlertAndNoConsentShee
   QTest::mouseClick(chooser.confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(fakes::spinUntil([this] { return view_->alertBox() != nullptr; }));
   EXPECT_EQ(model_->alert(), TextKey::appUnavailable);
-  EXPECT_EQ(view_->alertBox()->text(), textOf(*model_, TextKey::appUnavailable));
+  EXPECT_EQ(withoutPhraseJoiners(view_->alertBox()->text()), textOf(*model_, TextKey::appUnavailable));
   EXPECT_TRUE(view_->alertBox()->isVisible());
   EXPECT_EQ(view_->consentSheet(), nullptr);
   EXPECT_FALSE(view_->appCandidate());

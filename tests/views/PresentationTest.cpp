@@ -3,6 +3,7 @@
 #include "views/AppAuthenticationForm.h"
 #include "views/AppConsentSheet.h"
 #include "views/ApplicationIcon.h"
+#include "views/PhraseBreaks.h"
 #include "views/Sheet.h"
 #include "views/Texts.h"
 #include "views/Theme.h"
@@ -51,14 +52,14 @@ TEST_F(PresentationTest, TheAlertShowsTheModelsMessageAndAnyDismissalClearsIt) {
     QMessageBox* box = view.alertBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text(), textOf(*model_, TextKey::lockFailed));
+    EXPECT_EQ(withoutPhraseJoiners(box->text()), textOf(*model_, TextKey::lockFailed));
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->buttons().front()->text(), textOf(*model_, TextKey::close));
 
     // A later failure replaces the text of the one shown.
     model_->setAlert(TextKey::quitFailed);
     EXPECT_EQ(view.alertBox(), box);
-    EXPECT_EQ(box->text(), textOf(*model_, TextKey::quitFailed));
+    EXPECT_EQ(withoutPhraseJoiners(box->text()), textOf(*model_, TextKey::quitFailed));
 
     dismiss(*box);
     EXPECT_FALSE(model_->alert());
@@ -76,8 +77,8 @@ TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
   model_->setLockFailure({{QStringLiteral("bash"), 41}, {QStringLiteral("テキストエディタ"), 42}});
   QMessageBox* box = view.alertBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(), textOf(*model_, TextKey::lockFailed));
-  EXPECT_EQ(box->informativeText(),
+  EXPECT_EQ(withoutPhraseJoiners(box->text()), textOf(*model_, TextKey::lockFailed));
+  EXPECT_EQ(withoutPhraseJoiners(box->informativeText()),
             QStringList({textOf(language, TextKey::vaultHeldBy), holder("bash", 41), holder("テキストエディタ", 42)})
                 .join('\n'));
 
@@ -86,17 +87,17 @@ TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
                           {QStringLiteral("c"), 3},
                           {QStringLiteral("d"), 4},
                           {QStringLiteral("e"), 5}});
-  EXPECT_EQ(box->informativeText(),
+  EXPECT_EQ(withoutPhraseJoiners(box->informativeText()),
             QStringList({textOf(language, TextKey::vaultHeldBy), holder("a", 1), holder("b", 2), holder("c", 3),
                          textOf(language, TextKey::moreVaultHolders) + QStringLiteral(": 2")})
                 .join('\n'));
 
   // Nothing found, or another alert: no list.
   model_->setLockFailure({});
-  EXPECT_TRUE(box->informativeText().isEmpty());
+  EXPECT_TRUE(withoutPhraseJoiners(box->informativeText()).isEmpty());
   model_->setLockFailure({{QStringLiteral("bash"), 41}});
   model_->setAlert(TextKey::quitFailed);
-  EXPECT_TRUE(box->informativeText().isEmpty());
+  EXPECT_TRUE(withoutPhraseJoiners(box->informativeText()).isEmpty());
   box->close();
   fakes::drainEvents();
 }
@@ -107,8 +108,8 @@ TEST_F(PresentationTest, AFolderNoFileManagerOpenedIsShownAsPlainSelectableText)
   model_->setOpenFailure(mountFolder);
   QMessageBox* box = view.alertBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->text(), textOf(*model_, TextKey::noFileManager));
-  EXPECT_EQ(box->informativeText(), mountFolder);
+  EXPECT_EQ(withoutPhraseJoiners(box->text()), textOf(*model_, TextKey::noFileManager));
+  EXPECT_EQ(withoutPhraseJoiners(box->informativeText()), mountFolder);
   const auto* details = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
   ASSERT_NE(details, nullptr);
   EXPECT_EQ(details->textFormat(), Qt::PlainText);
@@ -172,8 +173,8 @@ TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) 
   QMessageBox* box = view.confirmationBox();
   ASSERT_NE(box, nullptr);
   // It names the vault.
-  EXPECT_EQ(box->text(), textOf(*model_, TextKey::remove) + "\n" + fromUtf8(vault.name));
-  EXPECT_EQ(box->informativeText(), textOf(*model_, TextKey::removeHelp));
+  EXPECT_EQ(withoutPhraseJoiners(box->text()), textOf(*model_, TextKey::remove) + "\n" + fromUtf8(vault.name));
+  EXPECT_EQ(withoutPhraseJoiners(box->informativeText()), textOf(*model_, TextKey::removeHelp));
   EXPECT_EQ(button(box, "confirmButton")->text(), textOf(*model_, TextKey::remove));
   EXPECT_EQ(button(box, "cancelButton")->text(), textOf(*model_, TextKey::cancel));
 
@@ -216,8 +217,8 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   EXPECT_EQ(view.deleting(), vault);
   QMessageBox* deletion = view.confirmationBox();
   ASSERT_NE(deletion, nullptr);
-  EXPECT_EQ(deletion->text(), textOf(*model_, TextKey::deleteVault) + "\nWork");
-  EXPECT_EQ(deletion->informativeText(), textOf(*model_, TextKey::deleteVaultHelp));
+  EXPECT_EQ(withoutPhraseJoiners(deletion->text()), textOf(*model_, TextKey::deleteVault) + "\nWork");
+  EXPECT_EQ(withoutPhraseJoiners(deletion->informativeText()), textOf(*model_, TextKey::deleteVaultHelp));
   // Return lands on Cancel: nothing is deleted by accident.
   QTest::keyClick(deletion, Qt::Key_Return);
   EXPECT_FALSE(view.deleting());
@@ -227,7 +228,7 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   EXPECT_EQ(view.removing(), vault);
   QMessageBox* removal = view.confirmationBox();
   ASSERT_NE(removal, nullptr);
-  EXPECT_TRUE(removal->text().startsWith(textOf(*model_, TextKey::remove)));
+  EXPECT_TRUE(withoutPhraseJoiners(removal->text()).startsWith(textOf(*model_, TextKey::remove)));
   QTest::keyClick(removal, Qt::Key_Escape);
   EXPECT_FALSE(view.removing());
   fakes::drainEvents();

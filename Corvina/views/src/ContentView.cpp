@@ -1,16 +1,16 @@
 #include "views/ContentView.h"
 
-#include "views/AlertDetails.h"
+#include "views/AlertBox.h"
 #include "views/AppAuthenticationForm.h"
 #include "views/AppConsentSheet.h"
 #include "views/AppsPage.h"
+#include "views/ConfirmationBox.h"
 #include "views/LockScreen.h"
 #include "views/Notice.h"
 #include "views/OverviewPage.h"
 #include "views/PageDeck.h"
 #include "views/PageHeader.h"
 #include "views/PasswordEditor.h"
-#include "views/ProminentButton.h"
 #include "views/SearchBar.h"
 #include "views/SearchFilters.h"
 #include "views/SettingsPage.h"
@@ -22,9 +22,7 @@
 #include "model/AppModel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -40,17 +38,9 @@ using lockcore::TextKey;
 
 namespace {
 
-constexpr int kConfirmationTextWidth = 380;
-
-// Closed from its title bar, a confirmation finishes before any button counts as clicked.
 template <class SearchedPage>
 QString queryOf(const SearchedPage* page) {
   return page ? page->query() : QString();
-}
-
-bool isConfirmed(const QMessageBox& box) {
-  QAbstractButton* clicked = box.clickedButton();
-  return clicked && box.buttonRole(clicked) != QMessageBox::RejectRole;
 }
 
 }  // namespace
@@ -344,7 +334,8 @@ void ContentView::editPassword(const PasswordTarget& target) {
   passwordTarget_ = target;
   Sheet* sheet = sheets_.passwordEditor(model_, target, presentationParent());
   if (auto* editor = qobject_cast<PasswordEditor*>(sheet)) {
-    connect(editor, &PasswordEditor::passwordChanged, settingsPage_, &SettingsPage::showPasswordChanged);
+    auto* settings = qobject_cast<SettingsPage*>(deck_->page(Page::settings));
+    connect(editor, &PasswordEditor::passwordChanged, settings, &SettingsPage::showPasswordChanged);
   }
   present(sheet, [this] { passwordTarget_.reset(); });
 }
@@ -392,13 +383,8 @@ void ContentView::renderAlert() {
   }
   if (!alertBox_) {
     if (!isVisible()) return;
-    auto* box = new QMessageBox(presentationParent());
+    auto* box = new AlertBox(model_, presentationParent());
     box->addActions(window()->actions());
-    box->setObjectName(QStringLiteral("alert"));
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QStringLiteral("Tessary"));
-    box->setWindowModality(Qt::WindowModal);
-    box->addButton(QString(), QMessageBox::AcceptRole);
     // However it is dismissed, the alert is cleared.
     connect(box, &QMessageBox::finished, this, [this, box] {
       if (alertBox_ == box) alertBox_ = nullptr;
@@ -407,55 +393,29 @@ void ContentView::renderAlert() {
     });
     alertBox_ = box;
     // The texts first, so the box is sized and centred for them.
-    renderAlertTexts();
+    box->render();
     box->open();
     bringPresentationsForward();
     return;
   }
-  renderAlertTexts();
+  alertBox_->render();
 }
 
-void ContentView::renderAlertTexts() {
-  const std::optional<TextKey> key = model_.alert();
-  if (!alertBox_ || !key) return;
-  alertBox_->setText(textOf(model_, *key));
-  showAlertDetails(*alertBox_, model_);
-  for (QAbstractButton* button : alertBox_->buttons()) button->setText(textOf(model_, TextKey::close));
-}
-
-QMessageBox* ContentView::makeConfirmation(TextKey title, TextKey message, TextKey confirm, bool destructive) {
-  confirmationTexts_ = {title, message, confirm};
-  auto* box = new QMessageBox(presentationParent());
+ConfirmationBox* ContentView::makeConfirmation(ConfirmationBox::Texts texts, const lockcore::Vault& vault,
+                                               bool destructive) {
+  auto* box = new ConfirmationBox(model_, texts, fromUtf8(vault.name), destructive, presentationParent());
   box->addActions(window()->actions());
-  box->setObjectName(QStringLiteral("confirmation"));
-  box->setIcon(destructive ? QMessageBox::Warning : QMessageBox::Question);
-  box->setWindowTitle(QStringLiteral("Tessary"));
-  box->setWindowModality(Qt::WindowModal);
-  QPushButton* confirmButton =
-      destructive ? new ProminentButton(nullptr, ProminentButton::Kind::destructive) : new QPushButton;
-  box->addButton(confirmButton, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-  QPushButton* cancelButton = box->addButton(QString(), QMessageBox::RejectRole);
-  confirmButton->setObjectName(QStringLiteral("confirmButton"));
-  cancelButton->setObjectName(QStringLiteral("cancelButton"));
-  box->setEscapeButton(cancelButton);
-  // Return must not delete anything by accident.
-  box->setDefaultButton(destructive ? cancelButton : confirmButton);
   connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
   confirmationBox_ = box;
-  retranslatePresentations();
-  // Wide enough that the help text reads as a paragraph, not a column of short lines.
-  if (auto* help = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-    help->setMinimumWidth(kConfirmationTextWidth);
-  }
   return box;
 }
 
 void ContentView::confirmRemoval(const lockcore::Vault& vault) {
   if (confirmationBox_) return;
   removing_ = vault;
-  QMessageBox* box = makeConfirmation(TextKey::remove, TextKey::removeHelp, TextKey::remove, false);
+  ConfirmationBox* box = makeConfirmation({TextKey::remove, TextKey::removeHelp, TextKey::remove}, vault, false);
   connect(box, &QMessageBox::finished, this, [this, box] {
-    const bool confirmed = isConfirmed(*box);
+    const bool confirmed = box->isConfirmed();
     const std::optional<lockcore::Vault> removed = std::exchange(removing_, std::nullopt);
     if (confirmed && removed) model_.remove(*removed);
   });
@@ -465,9 +425,10 @@ void ContentView::confirmRemoval(const lockcore::Vault& vault) {
 void ContentView::confirmDeletion(const lockcore::Vault& vault) {
   if (confirmationBox_) return;
   deleting_ = vault;
-  QMessageBox* box = makeConfirmation(TextKey::deleteVault, TextKey::deleteVaultHelp, TextKey::deleteVault, true);
+  ConfirmationBox* box =
+      makeConfirmation({TextKey::deleteVault, TextKey::deleteVaultHelp, TextKey::deleteVault}, vault, true);
   connect(box, &QMessageBox::finished, this, [this, box] {
-    const bool confirmed = isConfirmed(*box);
+    const bool confirmed = box->isConfirmed();
     const std::optional<lockcore::Vault> deleted = std::exchange(deleting_, std::nullopt);
     if (confirmed && deleted) model_.deleteVault(*deleted);
   });
@@ -475,18 +436,8 @@ void ContentView::confirmDeletion(const lockcore::Vault& vault) {
 }
 
 void ContentView::retranslatePresentations() {
-  renderAlertTexts();
-  if (confirmationBox_) {
-    // The vault it is about, named under the action, so the help below stays one paragraph.
-    const std::optional<lockcore::Vault>& vault = removing_ ? removing_ : deleting_;
-    const QString title = textOf(model_, confirmationTexts_.title);
-    confirmationBox_->setText(vault ? title + QLatin1Char('\n') + fromUtf8(vault->name) : title);
-    confirmationBox_->setInformativeText(textOf(model_, confirmationTexts_.message));
-    for (QAbstractButton* button : confirmationBox_->buttons()) {
-      const bool cancel = confirmationBox_->buttonRole(button) == QMessageBox::RejectRole;
-      button->setText(textOf(model_, cancel ? TextKey::cancel : confirmationTexts_.confirm));
-    }
-  }
+  if (alertBox_) alertBox_->render();
+  if (confirmationBox_) confirmationBox_->retranslate();
 }
 
 }  // namespace corvina

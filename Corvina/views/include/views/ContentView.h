@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/Page.h"
+#include "views/ConfirmationBox.h"
 #include "views/PasswordTarget.h"
 #include "views/SheetFactory.h"
 
@@ -23,6 +24,7 @@ class QVBoxLayout;
 
 namespace corvina {
 
+class AlertBox;
 class AppAuthenticationForm;
 class AppConsentSheet;
 class AppModel;
@@ -128,7 +130,6 @@ private:
   void renderNotices();
   void renderCover();
   void renderAlert();
-  void renderAlertTexts();
   void renderAuthentication();
 
   // Shows the sheet window-modal; when it has closed, runs onClosed and deletes it.
@@ -138,9 +139,8 @@ private:
   void sheetClosed(Sheet* sheet);
   // Moves an open alert over the sheet on top, or over the window when no sheet is open.
   void keepAlertOnTop();
-  // A confirmation: title, message, the confirm button with its role, and Cancel.
-  QMessageBox* makeConfirmation(lockcore::TextKey title, lockcore::TextKey message, lockcore::TextKey confirm,
-                                bool destructive);
+  // A confirmation of an action on the vault, placed and tracked as the window's one confirmation.
+  ConfirmationBox* makeConfirmation(ConfirmationBox::Texts texts, const lockcore::Vault& vault, bool destructive);
 
   AppModel& model_;
   SheetFactory sheets_;
@@ -172,14 +172,8 @@ private:
   std::vector<QPointer<Sheet>> openSheets_;
   QPointer<AppAuthenticationForm> authenticationSheet_;
   QPointer<AppConsentSheet> consentSheet_;
-  QPointer<QMessageBox> alertBox_;
-  QPointer<QMessageBox> confirmationBox_;
-  struct ConfirmationTexts {
-    lockcore::TextKey title;
-    lockcore::TextKey message;
-    lockcore::TextKey confirm;
-  };
-  ConfirmationTexts confirmationTexts_{};
+  QPointer<AlertBox> alertBox_;
+  QPointer<ConfirmationBox> confirmationBox_;
 };
 
 }  // namespace corvina
