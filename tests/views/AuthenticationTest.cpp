@@ -1,7 +1,7 @@
 #include "ViewTest.h"
 
-#include "views/PhraseBreaks.h"
 #include "views/AppAuthenticationForm.h"
+#include "views/PhraseBreaks.h"
 #include "views/Sidebar.h"
 #include "views/Texts.h"
 
@@ -111,6 +111,22 @@ TEST_F(AuthenticationTest, WithoutAnAppPasswordNothingCoversTheWindow) {
   ASSERT_TRUE(fakes::spinUntil([&] { return model_->appPassword().isAppUnlocked(); }));
   EXPECT_FALSE(view.isCovered());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
+}
+
+// At launch the window stands covered until the password's status is known; that is no lock.
+TEST_F(AuthenticationTest, WhatOpensWhileThePasswordIsCheckedAtLaunchStaysOpen) {
+  Preferences preferences;
+  const lockcore::Vault vault = seedVault(preferences, "Work");
+  seed(preferences);
+  model_ = std::make_unique<AppModel>(platform.services(), settingsPath(), false);
+  view_ = std::make_unique<ContentView>(*model_);
+  view_->confirmRemoval(vault);
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->appPassword().credentialStatusLoaded(); }));
+  view_->show();
+  ASSERT_TRUE(fakes::spinUntil([&] { return model_->appPassword().isAppUnlocked(); }));
+  fakes::drainEvents();
+  ASSERT_NE(view_->confirmationBox(), nullptr);
+  EXPECT_TRUE(view_->confirmationBox()->isVisible());
 }
 
 TEST_F(AuthenticationTest, TheSheetAnswersItsRequestAsFailedHoweverItCloses) {

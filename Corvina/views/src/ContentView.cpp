@@ -230,7 +230,10 @@ bool ContentView::isCovered() const {
 void ContentView::renderCover() {
   const bool covered = isCovered();
   stack_->setCurrentWidget(covered ? static_cast<QWidget*>(lockScreen_) : shell_);
-  if (!covered) return;
+  // Only a window that was open locks again; at launch the cover stands briefly until the
+  // password's status is known, and what was opened meanwhile stays.
+  const bool wasUnlocked = std::exchange(wasUnlocked_, model_.appPassword().isAppUnlocked());
+  if (!covered || !wasUnlocked) return;
   // Whoever comes to the desk finds no half-typed password and no confirmation to click: every
   // sheet but the app password's own is cancelled, its fields emptied. Alerts stay, to say what
   // happened meanwhile.

@@ -155,6 +155,8 @@ private:
   std::optional<RestrictedApp> pendingApp_;
   std::optional<PasswordTarget> passwordTarget_;
   bool shown_ = false;
+  // Whether the app was unlocked when the cover was last rendered.
+  bool wasUnlocked_ = false;
 
   // Widgets.
   QStackedLayout* stack_ = nullptr;
