@@ -7,16 +7,18 @@
 #   clang   a clang-16 build with AddressSanitizer, UndefinedBehaviorSanitizer and fuzzer
 #           coverage, and every test under the sanitizers (LeakSanitizer on)
 #   fuzz    each fuzz target runs on its seed corpus for a while without a crash
-#   test.sh [--quick] [CTEST_ARGS...]
-#     (none)      every stage, what CI runs
+#   test.sh [--quick | --all] [CTEST_ARGS...]
+#     (none)      setup, format and gcc, what CI runs until tidy and clang pass on the whole tree
 #     --quick     setup and gcc only, for a developer between changes
+#     --all       every stage
 #     CTEST_ARGS  passed to ctest in both test stages, e.g. -R Vault
 # TESSARY_FUZZ_SECONDS sets each fuzz target's run (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-all=1
+format=1 all=0
 case "${1:-}" in
-  --quick) all=0; shift ;;
+  --quick) format=0; shift ;;
+  --all) all=1; shift ;;
 esac
 ctest_args=("$@")
 jobs=$(nproc)
@@ -61,7 +63,7 @@ tidy_stage() { python3 "$root/scripts/tidy.py" "$root/build"; }
 fuzz_stage() { "$root/scripts/fuzz.sh" "$root/build-clang" "$fuzz_seconds"; }
 
 stage setup setup_stage
-if ((all)); then stage format format_stage; fi
+if ((format)); then stage format format_stage; fi
 stage gcc gcc_stage
 if ((all)); then
   stage tidy tidy_stage

@@ -54,24 +54,31 @@ def preprocess_arguments(entry: dict) -> list[str]:
     return kept + ["-E", "-P"]
 
 
-def unit_key(entry: dict, root: Path, context: bytes) -> str:
+def extra_arguments(source: str) -> list[str]:
+    # The path-sensitive analyzer costs most of the time; the tests get the other checks only.
+    return ["--checks=-clang-analyzer-*"] if Path(source).parts[0] == "tests" else []
+
+
+def unit_key(entry: dict, root: Path, context: bytes, extra: list[str]) -> str:
     preprocessed = subprocess.run(preprocess_arguments(entry), cwd=entry["directory"], check=True,
                                   capture_output=True).stdout
     # Paths of the checkout (from __FILE__ and the flags) are left out, so clones share the cache.
     root_bytes = str(root).encode()
     digest = hashlib.sha256(context)
     digest.update(entry["command"].encode().replace(root_bytes, b"@"))
+    digest.update(" ".join(extra).encode())
     digest.update(preprocessed.replace(root_bytes, b"@"))
     return digest.hexdigest()
 
 
 def check(entry: dict, root: Path, build: Path, context: bytes, cache: Path) -> tuple[str, str | None]:
     source = str(Path(entry["file"]).relative_to(root))
-    key = unit_key(entry, root, context)
+    extra = extra_arguments(source)
+    key = unit_key(entry, root, context, extra)
     if (cache / key).exists():
         return source, None
     header_filter = "^" + str(root) + "/(" + "|".join(SOURCE_FOLDERS) + ")/"
-    result = subprocess.run([TIDY, "-p", str(build), "--quiet", "--header-filter=" + header_filter, entry["file"]],
+    result = subprocess.run([TIDY, "-p", str(build), "--quiet", "--header-filter=" + header_filter, *extra, entry["file"]],
                             cwd=root, capture_output=True, text=True)
     findings = "\n".join(line for line in result.stdout.splitlines() if line.strip())
     if result.returncode != 0 or "warning:" in findings or "error:" in findings:

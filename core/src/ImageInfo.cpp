@@ -46,7 +46,7 @@ bool isDeviceNode(std::string_view text) {
 }
 
 Attachment attachmentOf(plist_t image) {
-  const std::optional<std::string> imagePath = stringValue(entry(image, "image-path"));
+  std::optional<std::string> imagePath = stringValue(entry(image, "image-path"));
   const auto entities = arrayOf(entry(image, "system-entities"), PLIST_DICT);
   if (!imagePath || !entities) throwInvalidResponse();
 

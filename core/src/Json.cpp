@@ -13,7 +13,8 @@ namespace {
 // silently win, and the next save would make that permanent). Members are appended without
 // the ordered map's own lookup, which is linear and would make a large object quadratic; a
 // hash set per open object finds duplicates instead.
-class BoundedBuilder {
+// The JSON value's destructor only throws on a broken invariant of the JSON library.
+class BoundedBuilder {  // NOLINT(bugprone-exception-escape)
 public:
   Json take() { return std::move(root_); }
   const std::string& failure() const noexcept { return failure_; }

@@ -3,6 +3,7 @@
 #include "LockCore/RandomSource.h"
 
 #include <array>
+#include <string_view>
 
 namespace lockcore {
 namespace {
@@ -54,7 +55,7 @@ std::optional<Uuid> Uuid::fromString(std::string_view text) noexcept {
 }
 
 std::string Uuid::toString() const {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  static constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string text;
   text.reserve(kTextLength);
   for (std::size_t index = 0; index < bytes_.size(); ++index) {

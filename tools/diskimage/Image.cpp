@@ -28,7 +28,7 @@ using tessarybase::unsignedValue;
 namespace {
 
 constexpr const char* kInfoFile = "Info.plist";
-constexpr std::size_t kMaximumInfoBytes = 64 * 1024;
+constexpr std::size_t kMaximumInfoBytes = std::size_t{64} * 1024;
 constexpr std::uint64_t kFormatVersion = 1;
 constexpr std::string_view kEncryption = "AES-256";
 

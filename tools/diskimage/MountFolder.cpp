@@ -76,7 +76,7 @@ void makePrivate(const std::filesystem::path& folder) {
 std::filesystem::path MountFolder::vaultsFolder() {
   const std::optional<std::filesystem::path> home = tessarybase::homeFolder();
   if (!home) throw ToolError("cannot find the home folder");
-  const std::filesystem::path folder = *home / kVaultsFolder;
+  std::filesystem::path folder = *home / kVaultsFolder;
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throwSystemError({"cannot create ", quotedPath(folder)}, errno);
   }

@@ -42,6 +42,7 @@ void FakeTimerSource::fireRepeating() {
 
 std::vector<std::chrono::milliseconds> FakeTimerSource::repeatingIntervals() const {
   std::vector<std::chrono::milliseconds> intervals;
+  intervals.reserve(repeating_.size());
   for (const auto& [interval, callback] : repeating_) intervals.push_back(interval);
   return intervals;
 }

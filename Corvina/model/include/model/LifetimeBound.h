@@ -119,9 +119,8 @@ WorkerCall<Work> onWorker(QObject* context, Work work) {
 template <class Work>
 class SucceedsOnWorker {
 public:
-  SucceedsOnWorker(QObject* context, LoggingCategory category, const char* action, const std::string& subject,
-                   Work work)
-      : call_(context, std::move(work)), category_(category), action_(action), subject_(subject) {}
+  SucceedsOnWorker(QObject* context, LoggingCategory category, const char* action, std::string subject, Work work)
+      : call_(context, std::move(work)), category_(category), action_(action), subject_(std::move(subject)) {}
 
   bool await_ready() const noexcept { return false; }
   template <class Promise>

@@ -11,7 +11,14 @@ QtTimerSource::QtTimerSource() = default;
 QtTimerSource::~QtTimerSource() = default;
 
 void QtTimerSource::startOnce(std::chrono::milliseconds interval, QObject* context, std::function<void()> callback) {
-  QTimer::singleShot(interval, context, std::move(callback));
+  // A child of the context, so it goes unfired with it.
+  auto* timer = new QTimer(context);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, callback = std::move(callback)] {
+    timer->deleteLater();
+    callback();
+  });
+  timer->start(interval);
 }
 
 void QtTimerSource::startRepeating(std::chrono::milliseconds interval, std::function<void()> callback) {
