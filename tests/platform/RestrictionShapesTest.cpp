@@ -153,7 +153,7 @@ protected:
   void check(const std::vector<Row>& rows) {
     for (const Row& row : rows) EXPECT_NE(row.pid, 0) << row.description << ": not started";
     if (HasFailure()) return;
-    const auto instanceOf = [this](const ProcessTable& table, const Row& row) { return table.applicationOf(row.pid); };
+    const auto instanceOf = [](const ProcessTable& table, const Row& row) { return table.applicationOf(row.pid); };
     // A launcher's process is read afresh until it settles; every row that must be found is
     // found within the deadline.
     static_cast<void>(QTest::qWaitFor(
