@@ -8,9 +8,9 @@
 #           coverage, and every test under the sanitizers (LeakSanitizer on)
 #   fuzz    each fuzz target runs on its seed corpus for a while without a crash
 #   test.sh [--quick | --all] [CTEST_ARGS...]
-#     (none)      setup, format and gcc, what CI runs until tidy and clang pass on the whole tree
+#     (none)      setup, format, gcc, clang and fuzz: what CI runs
 #     --quick     setup and gcc only, for a developer between changes
-#     --all       every stage
+#     --all       every stage, tidy too (it joins CI once the whole tree is clean under it)
 #     CTEST_ARGS  passed to ctest in both test stages, e.g. -R Vault
 # TESSARY_FUZZ_SECONDS sets each fuzz target's run (default 20).
 set -euo pipefail
@@ -65,8 +65,8 @@ fuzz_stage() { "$root/scripts/fuzz.sh" "$root/build-clang" "$fuzz_seconds"; }
 stage setup setup_stage
 if ((format)); then stage format format_stage; fi
 stage gcc gcc_stage
-if ((all)); then
-  stage tidy tidy_stage
+if ((format)); then
+  if ((all)); then stage tidy tidy_stage; fi
   stage clang clang_stage
   stage fuzz fuzz_stage
 fi
