@@ -114,7 +114,7 @@ QCoro::Task<bool> AppPassword::authenticate() {
     emit alertRaised(TextKey::credentialUnavailable);
     co_return false;
   }
-  const auto publish = [this, &request] { authenticationRequest_.set(std::move(request)); };
+  const auto publish = [this, &request] { authenticationRequest_.set(request); };
   const bool answer = co_await suspendInto(authenticationContinuation_, publish);
   co_return answer;
 }

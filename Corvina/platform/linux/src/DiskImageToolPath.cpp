@@ -17,11 +17,10 @@ bool isExecutableFile(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path diskImageToolPath(const std::filesystem::path& programFolder) {
-  const std::filesystem::path beside = programFolder / kToolName;
-  // TESSARY_LIBEXEC_FROM_BIN: the tool's install folder relative to the program's.
-  const std::filesystem::path installed = (programFolder / TESSARY_LIBEXEC_FROM_BIN / kToolName).lexically_normal();
+  std::filesystem::path beside = programFolder / kToolName;
   if (isExecutableFile(beside)) return beside;
-  return installed;
+  // TESSARY_LIBEXEC_FROM_BIN: the tool's install folder relative to the program's.
+  return (programFolder / TESSARY_LIBEXEC_FROM_BIN / kToolName).lexically_normal();
 }
 
 }  // namespace corvina

@@ -167,7 +167,7 @@ StartName ProcessReader::startNameOf(pid_t pid, const std::string& argv0, const 
     const auto colon = path.find(':');
     const std::string_view folder = path.substr(0, colon);
     std::string candidate = folder.empty() ? cwd : std::string(folder);
-    if (!candidate.starts_with('/')) candidate = cwd + '/' + candidate;
+    if (!candidate.starts_with('/')) candidate.insert(0, cwd + '/');
     candidate += '/' + argv0;
     if (::access(candidate.c_str(), F_OK) == 0) return StartName::of(candidate, executable);
     path.remove_prefix(colon == std::string_view::npos ? path.size() : colon + 1);

@@ -1,5 +1,7 @@
 #include "platform/linux/ProcessTable.h"
 
+#include <ranges>
+
 namespace corvina {
 
 ProcessTable::ProcessTable(std::vector<ProcessRecord> records) {
@@ -19,10 +21,10 @@ void ProcessTable::identify(Entry& entry) {
     current->identified = true;
     chain.push_back(current);
   }
-  for (auto current = chain.rbegin(); current != chain.rend(); ++current) {
-    const Entry* parent = parentOf(**current);
-    (*current)->identifier = (*current)->record.identifier(parent != nullptr ? &parent->record : nullptr,
-                                                           parent != nullptr ? parent->identifier : std::nullopt);
+  for (Entry* current : std::ranges::reverse_view(chain)) {
+    const Entry* parent = parentOf(*current);
+    current->identifier = current->record.identifier(parent != nullptr ? &parent->record : nullptr,
+                                                     parent != nullptr ? parent->identifier : std::nullopt);
   }
 }
 

@@ -76,9 +76,8 @@ ProcessMatch RestrictedCommands::match(const ProcessFacts& process) const {
     const bool passesFixedWords = command.passesFixedWords(process.arguments);
     const bool anonymousLaunch = process.isLaunchedProcess() && !process.launchedFrom;  // gio launch
     const bool underItsName = process.startedAs.runs(command.programName);
-    if (underItsName && passesFixedWords && (!command.interpreter || command.hasFixedWords())) {
-      setOnce(match.program, identifier);
-    } else if (anonymousLaunch && passesFixedWords) {
+    const bool namedByItsProgram = underItsName && (!command.interpreter || command.hasFixedWords());
+    if (passesFixedWords && (namedByItsProgram || anonymousLaunch)) {
       setOnce(match.program, identifier);
     } else if (process.scope.desktopId == identifier) {
       setOnce(match.scoped, identifier);

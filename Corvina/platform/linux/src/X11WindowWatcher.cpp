@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <cstdlib>
+#include <span>
 
 namespace corvina {
 
@@ -66,8 +67,7 @@ void X11WindowWatcher::activeWindowChanged() {
   if (active == active_) return;
   active_ = active;
   if (active == XCB_WINDOW_NONE) return;
-  const xcb_window_t window[] = {active};
-  const auto owners = windows_.owners(window);
+  const auto owners = windows_.owners(std::span(&active, 1));
   if (!owners.empty()) emit windowActivated(owners.front().pid);
 }
 
