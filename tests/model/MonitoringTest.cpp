@@ -20,6 +20,8 @@ protected:
     preferences.lockOnScreenLock = lockOnScreenLock;
     seed(preferences);
     AppModel& model = start(true);
+    // The start's own listing is in before the test counts listings, however slow the machine.
+    EXPECT_TRUE(fakes::spinUntil([&model] { return model.attachments().has_value(); }));
     unlockVault();
     return model;
   }
