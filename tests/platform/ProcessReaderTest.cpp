@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -219,6 +220,39 @@ TEST(ProcessReaderTest, ReadsAgainOnlyWhatAPidHandedOutAGoneParentOrAnotherProgr
   for (const pid_t orphan : {50, 60, 70}) proc.setParent(orphan, 1);
   proc.remove(7);
   EXPECT_EQ(parents(), (std::map<pid_t, pid_t>{{1, 0}, {50, 1}, {60, 1}, {70, 1}}));
+}
+
+TEST(ProcessReaderTest, TellsWhetherAListingChangedTheRecords) {
+  FakeProc proc;
+  proc.add({1, 0, "/bin/sh", "sh\0"s, "/init.scope", ""});
+  proc.add({50, 1, "/bin/sh", "sh\0"s, "/session.scope", ""});
+  proc.setLastPid(100);
+  ProcessReader reader(OwnProcesses{}, std::chrono::seconds(0), proc.root());
+  EXPECT_TRUE(reader.update());
+  EXPECT_FALSE(reader.update());
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"a new process",
+       [&] {
+         proc.add({101, 50, "/bin/sh", "sh\0"s, "/session.scope", ""});
+         proc.setLastPid(101);
+       }},
+      {"a process gone", [&] { proc.remove(101); }},
+      {"an orphan moved to another parent",
+       [&] {
+         proc.remove(1);
+         proc.setParent(50, 7);
+       }},
+  };
+  for (const auto& [change, make] : changes) {
+    make();
+    EXPECT_TRUE(reader.update()) << change;
+    EXPECT_FALSE(reader.update()) << change << ", listed again";
+  }
+  EXPECT_EQ(reader.records().size(), 1U);
 }
 
 }  // namespace
