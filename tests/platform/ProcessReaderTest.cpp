@@ -169,6 +169,28 @@ TEST(ProcessReaderTest, ReadsAProcessAgainAfterItRunsAnotherProgram) {
   EXPECT_EQ(identifier, QStringLiteral("sleeper.desktop"));
 }
 
+TEST(ProcessReaderTest, LeavesOutAnApplicationThatRanAnotherProgramInItsPlace) {
+  const tessary::test::TemporaryFolder folder;
+  const std::string waiter = folder / "waiter";
+  fs::copy_file("/bin/dash", waiter);
+  const std::string entry = folder / "waiter.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Waiter\nExec=" << waiter << "\n";
+  ProcessReader reader(OwnProcesses{}, std::chrono::seconds(0));
+  reader.setRestrictedCommands(RestrictedCommands::fromEntries(
+      {ApplicationEntry{QString::fromStdString(entry), QStringLiteral("waiter.desktop"), {}, {}, {}}}));
+  tessary::test::ChildProcess application(
+      QString::fromStdString(waiter), {QStringLiteral("-c"), QStringLiteral("echo ready; read line; exec sleep 3600")});
+  ASSERT_EQ(application.waitForLine(QStringLiteral("ready")), QStringLiteral("ready"));
+  const auto identified = [&reader, &application] {
+    const auto records = reader.read();
+    return std::ranges::any_of(records, [&](const auto& r) { return r.pid == application.pid() && r.match.program; });
+  };
+  EXPECT_TRUE(identified());
+  // Nothing restricted runs now, yet the application's own process is still looked at.
+  application.write("go\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !identified(); }, 20000));
+}
+
 TEST(PidWindowTest, TellsWhichPidsMayHaveBeenHandedOut) {
   struct Row {
     std::optional<pid_t> before;

@@ -45,6 +45,8 @@ ProcessReader::ProcessReader(OwnProcesses own, std::chrono::seconds settledAfter
 
 void ProcessReader::setRestrictedCommands(RestrictedCommands commands) {
   commands_ = std::move(commands);
+  // A sandboxed application is known by its sandbox, whichever program it runs there.
+  runs_ = commands_.hasSandboxed() ? ProgramRunWatch() : ProgramRunWatch(commands_.programFiles());
   known_.clear();
 }
 
@@ -64,6 +66,11 @@ std::vector<ProcessRecord> ProcessReader::records() const {
 bool ProcessReader::update() {
   const uid_t user = ::geteuid();
   const std::uint64_t now = ProcFs::ticksSinceBoot();
+  // Asked before the listing, so that a run after it is reported next time. Running a program
+  // opens its file a moment before /proc/PID/exe names it: the next listing checks again.
+  if (runs_.takeRuns()) listingsCheckingEveryProgram_ = 2;
+  const bool everyProgram = commands_.hasSandboxed() || listingsCheckingEveryProgram_ > 0;
+  listingsCheckingEveryProgram_ = std::max(0, listingsCheckingEveryProgram_ - 1);
   const std::optional<pid_t> lastPidBefore = proc_.lastPid();
   proc_.processes(pids_);
   std::ranges::sort(pids_);
@@ -82,7 +89,7 @@ bool ProcessReader::update() {
     }
     if (pid == own_.pid) continue;
     const bool seen = previous != known_.end() && previous->first == pid;
-    if (seen && isUnchanged(pid, previous->second, handedOut, now)) {
+    if (seen && isUnchanged(pid, previous->second, handedOut, now, everyProgram)) {
       ++previous;
       continue;
     }
@@ -108,10 +115,23 @@ bool ProcessReader::stays(pid_t pid, const PidWindow& handedOut) const {
   return pid > 0 && !handedOut.mayBeNew(pid) && std::ranges::binary_search(pids_, pid);
 }
 
-bool ProcessReader::isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now) const {
+bool ProcessReader::isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now,
+                                bool everyProgram) const {
   if (!stays(pid, handedOut)) return false;
   if (!known.listed) return true;
-  return stays(known.record.parent, handedOut) && isSettled(known, now) && proc_.linksTo(pid, "exe", *known.program);
+  if (!stays(known.record.parent, handedOut) || !isSettled(known, now)) return false;
+  if (!everyProgram && !programMatters(known)) return true;
+  return proc_.linksTo(pid, "exe", *known.program);
+}
+
+bool ProcessReader::programMatters(const Known& known) const {
+  // With nothing restricted, a process's program identifies nothing.
+  if (commands_.empty()) return false;
+  const ProcessRecord& record = known.record;
+  if (record.executable.empty() || record.match != ProcessMatch{} || commands_.runs(record.executable)) return true;
+  // A helper that runs its parent's program belongs to the parent's application.
+  const auto parent = known_.find(record.parent);
+  return parent != known_.end() && parent->second.record.executable == record.executable;
 }
 
 bool ProcessReader::isSettled(const Known& known, std::uint64_t now) const {

@@ -4,6 +4,7 @@
 #include "platform/linux/ProcFs.h"
 #include "platform/linux/ProcessFacts.h"
 #include "platform/linux/ProcessRecord.h"
+#include "platform/linux/ProgramRunWatch.h"
 #include "platform/linux/RestrictedCommands.h"
 
 #include <QStringList>
@@ -23,9 +24,12 @@ class PidWindow;
 // ProcessFacts). That reading is most of the cost of a listing, and none of it changes while the
 // process keeps running the same program, so it is kept from one listing to the next. A young
 // process is read afresh: launchers move a new process into its application's unit just after
-// starting it. A process already seen costs one readlink of /proc/PID/exe per listing, as long as
-// its pid cannot have been handed out again (PidWindow) and its parent is still there; other
-// users' processes, kernel threads and zombies seen before cost nothing.
+// starting it. A process already seen is read again only when its pid may have been handed out
+// again (PidWindow), its parent has gone, or it runs another program. Only a run of one of the
+// restricted programs (ProgramRunWatch) can make a process one of their applications, so
+// between such runs the program is checked (one readlink of /proc/PID/exe) only where it
+// decides the identification: processes that match, run a restricted program or their parent's.
+// Other users' processes, kernel threads and zombies seen before cost nothing.
 class ProcessReader {
 public:
   // settledAfter: the age from which a process's reading is kept. procRoot: where /proc is.
@@ -65,7 +69,10 @@ private:
   Known identify(pid_t pid, const ProcStat& stat) const;
   // A process seen before that nothing can have changed: its pid was not handed out again, and
   // for one of the user's, its parent is still there and it runs the same program.
-  bool isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now) const;
+  // everyProgram: whether the program of every process is to be checked, not only where it matters.
+  bool isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now,
+                   bool everyProgram) const;
+  bool programMatters(const Known& known) const;
   // The pid is in this listing and still names the process it named in the previous one.
   bool stays(pid_t pid, const PidWindow& handedOut) const;
   // Its reading may be kept: complete, old enough, and its program known.
@@ -82,6 +89,8 @@ private:
   std::map<pid_t, Known> known_;
   std::vector<pid_t> pids_;             // the last listing's, kept for its capacity
   std::optional<pid_t> lastPidBefore_;  // as read before the previous listing
+  ProgramRunWatch runs_;
+  int listingsCheckingEveryProgram_ = 0;
 };
 
 }  // namespace corvina
