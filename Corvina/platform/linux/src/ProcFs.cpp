@@ -91,11 +91,12 @@ bool ProcFs::linksTo(pid_t pid, std::string_view file, std::string_view target) 
 }
 
 std::optional<pid_t> ProcFs::lastPid() const {
-  // "0.20 0.18 0.12 1/80 11206": the last field.
-  const tessarybase::UniqueFd fd(::openat(root_.get(), "loadavg", O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
+  // "0.20 0.18 0.12 1/80 11206": the last field. Read twice a listing, so the file stays open:
+  // each read from its start is written afresh.
+  if (!loadAverage_) loadAverage_ = tessarybase::UniqueFd(::openat(root_.get(), "loadavg", O_RDONLY | O_CLOEXEC));
+  if (!loadAverage_) return std::nullopt;
   std::array<char, 128> buffer{};
-  const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+  const ssize_t count = ::pread(loadAverage_.get(), buffer.data(), buffer.size(), 0);
   if (count <= 0 || static_cast<std::size_t>(count) == buffer.size()) return std::nullopt;
   std::string_view line(buffer.data(), static_cast<std::size_t>(count));
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);

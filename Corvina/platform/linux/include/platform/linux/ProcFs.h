@@ -62,6 +62,7 @@ public:
 private:
   std::string rootPath_;
   tessarybase::UniqueFd root_;
+  mutable tessarybase::UniqueFd loadAverage_;  // opened at the first lastPid()
 };
 
 }  // namespace corvina
