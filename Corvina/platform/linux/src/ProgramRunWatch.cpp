@@ -1,11 +1,14 @@
 #include "platform/linux/ProgramRunWatch.h"
 
+#include "logging/Logging.h"
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 namespace corvina {
 
@@ -21,6 +24,12 @@ ProgramRunWatch::ProgramRunWatch(std::vector<std::string> files) : files_(std::m
   if (files_.empty()) return;
   inotify_ = tessarybase::UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   watching_ = watchAll();
+  if (!watching_) logUnwatched();
+}
+
+void ProgramRunWatch::logUnwatched() {
+  qCWarning(tessaryPlatform) << "cannot watch the restricted programs for runs (" << std::strerror(errno)
+                             << "): every listing checks the program of every process";
 }
 
 bool ProgramRunWatch::watchAll() const {
@@ -32,10 +41,12 @@ bool ProgramRunWatch::watchAll() const {
 
 bool ProgramRunWatch::takeRuns() {
   if (files_.empty()) return false;
+  const bool wasWatching = watching_;
   bool reported = false;
   alignas(inotify_event) std::array<char, 4096> buffer;
   for (;;) {
-    const ssize_t count = inotify_ ? ::read(inotify_.get(), buffer.data(), buffer.size()) : -1;
+    if (!inotify_) break;
+    const ssize_t count = ::read(inotify_.get(), buffer.data(), buffer.size());
     if (count > 0) {
       reported = true;
       continue;
@@ -47,8 +58,9 @@ bool ProgramRunWatch::takeRuns() {
     break;
   }
   // A file replaced meanwhile is watched again at its path; until that works, every call says yes.
-  const bool wasWatching = watching_;
   if (reported || !watching_) watching_ = watchAll();
+  // Once when it stops: a file missing for good is not reported at every listing.
+  if (wasWatching && !watching_) logUnwatched();
   return reported || !wasWatching || !watching_;
 }
 

@@ -20,6 +20,7 @@ public:
 
 private:
   bool watchAll() const;
+  static void logUnwatched();
 
   std::vector<std::string> files_;
   tessarybase::UniqueFd inotify_;
