@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace corvina {
 namespace {
@@ -253,10 +254,11 @@ TEST(ProcessReaderTest, TellsWhetherAListingChangedTheRecords) {
   EXPECT_TRUE(reader.update());
   EXPECT_FALSE(reader.update());
 
-  const struct {
+  struct Change {
     const char* change;
     std::function<void()> make;
-  } changes[] = {
+  };
+  const std::vector<Change> changes{
       {"a new process",
        [&] {
          proc.add({101, 50, "/bin/sh", "sh\0"s, "/session.scope", ""});
