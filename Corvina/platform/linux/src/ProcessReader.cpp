@@ -79,7 +79,7 @@ bool ProcessReader::update() {
   lastPidBefore_ = lastPidBefore;
 
   // The listing is merged into what the previous one kept, in pid order, so that a process seen
-  // before and unchanged costs one readlink and nothing else: no copy, no allocation.
+  // before and unchanged costs no copy and no allocation, and at most one readlink.
   bool changed = false;
   auto previous = known_.begin();
   for (const pid_t pid : pids_) {
