@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace corvina {
 namespace {
@@ -168,6 +170,28 @@ TEST(ProcessReaderTest, ReadsAProcessAgainAfterItRunsAnotherProgram) {
   EXPECT_EQ(identifier, QStringLiteral("sleeper.desktop"));
 }
 
+TEST(ProcessReaderTest, LeavesOutAnApplicationThatRanAnotherProgramInItsPlace) {
+  const tessary::test::TemporaryFolder folder;
+  const std::string waiter = folder / "waiter";
+  fs::copy_file("/bin/dash", waiter);
+  const std::string entry = folder / "waiter.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Waiter\nExec=" << waiter << "\n";
+  ProcessReader reader(OwnProcesses{}, std::chrono::seconds(0));
+  reader.setRestrictedCommands(RestrictedCommands::fromEntries(
+      {ApplicationEntry{QString::fromStdString(entry), QStringLiteral("waiter.desktop"), {}, {}, {}}}));
+  tessary::test::ChildProcess application(
+      QString::fromStdString(waiter), {QStringLiteral("-c"), QStringLiteral("echo ready; read line; exec sleep 3600")});
+  ASSERT_EQ(application.waitForLine(QStringLiteral("ready")), QStringLiteral("ready"));
+  const auto identified = [&reader, &application] {
+    const auto records = reader.read();
+    return std::ranges::any_of(records, [&](const auto& r) { return r.pid == application.pid() && r.match.program; });
+  };
+  EXPECT_TRUE(identified());
+  // Nothing restricted runs now, yet the application's own process is still looked at.
+  application.write("go\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !identified(); }, 20000));
+}
+
 TEST(PidWindowTest, TellsWhichPidsMayHaveBeenHandedOut) {
   struct Row {
     std::optional<pid_t> before;
@@ -219,6 +243,40 @@ TEST(ProcessReaderTest, ReadsAgainOnlyWhatAPidHandedOutAGoneParentOrAnotherProgr
   for (const pid_t orphan : {50, 60, 70}) proc.setParent(orphan, 1);
   proc.remove(7);
   EXPECT_EQ(parents(), (std::map<pid_t, pid_t>{{1, 0}, {50, 1}, {60, 1}, {70, 1}}));
+}
+
+TEST(ProcessReaderTest, TellsWhetherAListingChangedTheRecords) {
+  FakeProc proc;
+  proc.add({1, 0, "/bin/sh", "sh\0"s, "/init.scope", ""});
+  proc.add({50, 1, "/bin/sh", "sh\0"s, "/session.scope", ""});
+  proc.setLastPid(100);
+  ProcessReader reader(OwnProcesses{}, std::chrono::seconds(0), proc.root());
+  EXPECT_TRUE(reader.update());
+  EXPECT_FALSE(reader.update());
+
+  struct Change {
+    const char* change;
+    std::function<void()> make;
+  };
+  const std::vector<Change> changes{
+      {"a new process",
+       [&] {
+         proc.add({101, 50, "/bin/sh", "sh\0"s, "/session.scope", ""});
+         proc.setLastPid(101);
+       }},
+      {"a process gone", [&] { proc.remove(101); }},
+      {"an orphan moved to another parent",
+       [&] {
+         proc.remove(1);
+         proc.setParent(50, 7);
+       }},
+  };
+  for (const auto& [change, make] : changes) {
+    make();
+    EXPECT_TRUE(reader.update()) << change;
+    EXPECT_FALSE(reader.update()) << change << ", listed again";
+  }
+  EXPECT_EQ(reader.records().size(), 1U);
 }
 
 }  // namespace

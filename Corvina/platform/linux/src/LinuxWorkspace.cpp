@@ -1,7 +1,6 @@
 #include "platform/linux/LinuxWorkspace.h"
 
 #include "platform/linux/ProcessSignal.h"
-#include "platform/linux/ProcessTable.h"
 #include "platform/linux/X11ClientWindows.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11WindowWatcher.h"
@@ -39,7 +38,11 @@ LinuxWorkspace::LinuxWorkspace(std::shared_ptr<X11Connection> requests, std::uni
 
 LinuxWorkspace::~LinuxWorkspace() = default;
 
-ProcessTable LinuxWorkspace::readProcesses() { return ProcessTable(processes_.read()); }
+const ProcessTable& LinuxWorkspace::readProcesses() {
+  const bool changed = processes_.update();
+  if (changed || !table_) table_.emplace(processes_.records());
+  return *table_;
+}
 
 QList<RunningApplication> LinuxWorkspace::runningApplications() { return readProcesses().applications(); }
 

@@ -3,6 +3,7 @@
 #include "TessaryBase/FolderEntries.h"
 #include "TessaryBase/RegularFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,18 +38,30 @@ ProcFs::ProcFs(std::string root)
 
 std::vector<pid_t> ProcFs::processes() const {
   std::vector<pid_t> pids;
-  std::vector<std::string> names;
-  try {
-    names = tessarybase::folderEntryNames(root_.get());
-  } catch (const std::system_error&) {
-    return pids;
-  }
-  for (const std::string& name : names) {
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (error == std::errc() && end == name.data() + name.size() && pid > 0) pids.push_back(pid);
-  }
+  processes(pids);
   return pids;
+}
+
+void ProcFs::processes(std::vector<pid_t>& pids) const {
+  pids.clear();
+  // Read with getdents64 straight into a buffer on the stack: a listing runs at every tick, and
+  // the names need no string of their own.
+  const tessarybase::UniqueFd folder(::openat(root_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return;
+  alignas(dirent64) std::array<char, 32768> buffer;
+  for (;;) {
+    const ssize_t count = ::getdents64(folder.get(), buffer.data(), buffer.size());
+    if (count < 0) pids.clear();  // as when /proc cannot be opened: no listing rather than half of one
+    if (count <= 0) return;
+    for (ssize_t offset = 0; offset < count;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+      offset += entry->d_reclen;
+      const std::string_view name(entry->d_name);
+      pid_t pid = 0;
+      const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+      if (error == std::errc() && end == name.data() + name.size() && pid > 0) pids.push_back(pid);
+    }
+  }
 }
 
 std::optional<uid_t> ProcFs::owner(pid_t pid) const {
@@ -71,18 +84,19 @@ std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
   return ProcStat::parse(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
 }
 
-std::optional<FileIdentity> ProcFs::program(pid_t pid) const {
-  struct stat status {};
-  if (::fstatat(root_.get(), entryPath(pid, "exe").c_str(), &status, 0) != 0) return std::nullopt;
-  return FileIdentity{status.st_dev, status.st_ino};
+bool ProcFs::linksTo(pid_t pid, std::string_view file, std::string_view target) const {
+  std::array<char, 4096> buffer{};
+  const ssize_t length = ::readlinkat(root_.get(), entryPath(pid, file).c_str(), buffer.data(), buffer.size());
+  return length > 0 && std::string_view(buffer.data(), static_cast<std::size_t>(length)) == target;
 }
 
 std::optional<pid_t> ProcFs::lastPid() const {
-  // "0.20 0.18 0.12 1/80 11206": the last field.
-  const tessarybase::UniqueFd fd(::openat(root_.get(), "loadavg", O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
+  // "0.20 0.18 0.12 1/80 11206": the last field. Read twice a listing, so the file stays open:
+  // each read from its start is written afresh.
+  if (!loadAverage_) loadAverage_ = tessarybase::UniqueFd(::openat(root_.get(), "loadavg", O_RDONLY | O_CLOEXEC));
+  if (!loadAverage_) return std::nullopt;
   std::array<char, 128> buffer{};
-  const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+  const ssize_t count = ::pread(loadAverage_.get(), buffer.data(), buffer.size(), 0);
   if (count <= 0 || static_cast<std::size_t>(count) == buffer.size()) return std::nullopt;
   std::string_view line(buffer.data(), static_cast<std::size_t>(count));
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);

@@ -45,40 +45,93 @@ ProcessReader::ProcessReader(OwnProcesses own, std::chrono::seconds settledAfter
 
 void ProcessReader::setRestrictedCommands(RestrictedCommands commands) {
   commands_ = std::move(commands);
+  // A sandboxed application is known by its sandbox, whichever program it runs there.
+  runs_ = commands_.hasSandboxed() ? ProgramRunWatch() : ProgramRunWatch(commands_.programFiles());
   known_.clear();
 }
 
 std::vector<ProcessRecord> ProcessReader::read() {
+  update();
+  return records();
+}
+
+std::vector<ProcessRecord> ProcessReader::records() const {
+  std::vector<ProcessRecord> records;
+  for (const auto& [pid, known] : known_) {
+    if (known.shown()) records.push_back(known.record);
+  }
+  return records;
+}
+
+bool ProcessReader::update() {
   const uid_t user = ::geteuid();
   const std::uint64_t now = ProcFs::ticksSinceBoot();
+  // Asked before the listing, so that a run after it is reported next time. Running a program
+  // opens its file a moment before /proc/PID/exe names it: the next listing checks again.
+  if (runs_.takeRuns()) listingsCheckingEveryProgram_ = 2;
+  const bool everyProgram = commands_.hasSandboxed() || listingsCheckingEveryProgram_ > 0;
+  listingsCheckingEveryProgram_ = std::max(0, listingsCheckingEveryProgram_ - 1);
   const std::optional<pid_t> lastPidBefore = proc_.lastPid();
-  std::vector<pid_t> pids = proc_.processes();
-  std::ranges::sort(pids);
+  proc_.processes(pids_);
+  std::ranges::sort(pids_);
   // A pid seen last time and not handed out since still names the same process.
   const PidWindow handedOut(lastPidBefore_, proc_.lastPid());
   lastPidBefore_ = lastPidBefore;
-  const auto stays = [&](pid_t pid) {
-    return pid > 0 && !handedOut.mayBeNew(pid) && std::ranges::binary_search(pids, pid);
-  };
 
-  std::vector<ProcessRecord> records;
-  std::map<pid_t, Known> known;
-  for (const pid_t pid : pids) {
+  // The listing is merged into what the previous one kept, in pid order, so that a process seen
+  // before and unchanged costs no copy and no allocation, and at most one readlink.
+  bool changed = false;
+  auto previous = known_.begin();
+  for (const pid_t pid : pids_) {
+    while (previous != known_.end() && previous->first < pid) {
+      changed = changed || previous->second.shown();
+      previous = known_.erase(previous);  // gone
+    }
     if (pid == own_.pid) continue;
-    const auto previous = known_.find(pid);
-    const bool same = previous != known_.end() && stays(pid);
-    const bool unchanged = same && (!previous->second.listed ||
-                                    (stays(previous->second.record.parent) && isSettled(previous->second, now) &&
-                                     previous->second.program == proc_.program(pid)));
-    // The previous listing is dropped below, so what it kept is moved, not copied.
-    std::optional<Known> current = unchanged ? std::optional(std::move(previous->second))
-                                             : look(pid, user, now, same ? &previous->second : nullptr);
-    if (!current) continue;
-    if (current->listed && !current->own) records.push_back(current->record);
-    known.emplace_hint(known.end(), pid, std::move(*current));  // pids come in order
+    const bool seen = previous != known_.end() && previous->first == pid;
+    if (seen && isUnchanged(pid, previous->second, handedOut, now, everyProgram)) {
+      ++previous;
+      continue;
+    }
+    std::optional<Known> current = look(pid, user, now, seen && stays(pid, handedOut) ? &previous->second : nullptr);
+    if (seen) {
+      changed = changed || !current || !current->sameShownAs(previous->second);
+      if (current) {
+        previous->second = std::move(*current);
+        ++previous;
+      } else {
+        previous = known_.erase(previous);
+      }
+    } else if (current) {
+      changed = changed || current->shown();
+      known_.emplace_hint(previous, pid, std::move(*current));
+    }
   }
-  known_ = std::move(known);
-  return records;
+  for (; previous != known_.end(); previous = known_.erase(previous)) changed = changed || previous->second.shown();
+  return changed;
+}
+
+bool ProcessReader::stays(pid_t pid, const PidWindow& handedOut) const {
+  return pid > 0 && !handedOut.mayBeNew(pid) && std::ranges::binary_search(pids_, pid);
+}
+
+bool ProcessReader::isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now,
+                                bool everyProgram) const {
+  if (!stays(pid, handedOut)) return false;
+  if (!known.listed) return true;
+  if (!stays(known.record.parent, handedOut) || !isSettled(known, now)) return false;
+  if (!everyProgram && !programMatters(known)) return true;
+  return proc_.linksTo(pid, "exe", *known.program);
+}
+
+bool ProcessReader::programMatters(const Known& known) const {
+  // With nothing restricted, a process's program identifies nothing.
+  if (commands_.empty()) return false;
+  const ProcessRecord& record = known.record;
+  if (record.executable.empty() || record.match != ProcessMatch{} || commands_.runs(record.executable)) return true;
+  // A helper that runs its parent's program belongs to the parent's application.
+  const auto parent = known_.find(record.parent);
+  return parent != known_.end() && parent->second.record.executable == record.executable;
 }
 
 bool ProcessReader::isSettled(const Known& known, std::uint64_t now) const {
@@ -94,7 +147,7 @@ std::optional<ProcessReader::Known> ProcessReader::look(pid_t pid, uid_t user, s
   };
   if (proc_.owner(pid) != user) return notListed();
   // Read before the stat, so that a program it runs after the stat is seen next time.
-  const std::optional<FileIdentity> program = proc_.program(pid);
+  std::optional<std::string> program = proc_.link(pid, "exe");
   const auto stat = proc_.stat(pid);
   if (!stat) return std::nullopt;
   if (stat->kernelThread || !stat->isRunning()) return notListed();
@@ -102,7 +155,7 @@ std::optional<ProcessReader::Known> ProcessReader::look(pid_t pid, uid_t user, s
   const bool reusable = previous != nullptr && previous->listed && previous->startTime == stat->startTime &&
                         previous->name == stat->name && previous->program == program && isSettled(*previous, now);
   Known current = reusable ? *previous : identify(pid, *stat);
-  current.program = program;
+  current.program = std::move(program);
   current.record.parent = stat->parent;  // orphans move to another parent
   return current;
 }

@@ -61,6 +61,18 @@ bool RestrictedCommands::hasFlatpak() const {
                      [](const auto& command) { return command.first.flatpakId.has_value(); });
 }
 
+bool RestrictedCommands::hasSandboxed() const {
+  return std::any_of(commands_.begin(), commands_.end(), [](const auto& command) { return command.first.sandboxed(); });
+}
+
+std::vector<std::string> RestrictedCommands::programFiles() const {
+  std::vector<std::string> files;
+  for (const auto& [command, identifier] : commands_) {
+    if (!command.program.empty()) files.push_back(command.program);
+  }
+  return files;
+}
+
 ProcessMatch RestrictedCommands::match(const ProcessFacts& process) const {
   ProcessMatch match;
   for (const auto& [command, identifier] : commands_) {

@@ -4,17 +4,18 @@
 
 #include "platform/linux/OwnProcesses.h"
 #include "platform/linux/ProcessReader.h"
+#include "platform/linux/ProcessTable.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace corvina {
 
-class ProcessTable;
 class X11ClientWindows;
 class X11Connection;
 class X11WindowWatcher;
@@ -51,12 +52,14 @@ private:
     std::map<xcb_window_t, bool> asked;
   };
 
-  ProcessTable readProcesses();
+  // The process table as of now; built again only when the listing changed.
+  const ProcessTable& readProcesses();
   void announce(pid_t process, bool launched);
   bool closeWindows(const RunningApplication& application, QuitRequest& request);
   bool isReady(xcb_window_t window) const;
 
   ProcessReader processes_;
+  std::optional<ProcessTable> table_;
   std::shared_ptr<X11Connection> requests_;
   std::unique_ptr<X11ClientWindows> windows_;
   X11WindowWatcher* watcher_ = nullptr;  // a child, when there are announcements

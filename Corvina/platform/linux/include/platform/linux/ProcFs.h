@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/linux/FileIdentity.h"
 #include "platform/linux/ProcStat.h"
 #include "TessaryBase/UniqueFd.h"
 
@@ -22,15 +21,17 @@ public:
 
   // The pid of every process, in no particular order.
   std::vector<pid_t> processes() const;
+  // The same into `pids`, which keeps its capacity from one listing to the next.
+  void processes(std::vector<pid_t>& pids) const;
 
   // The user owning the process (the owner of /proc/PID).
   std::optional<uid_t> owner(pid_t pid) const;
 
   std::optional<ProcStat> stat(pid_t pid) const;
 
-  // The program file the process runs, as one stat through /proc/PID/exe: cheaper than reading
-  // anything, and it changes when the process runs another program.
-  std::optional<FileIdentity> program(pid_t pid) const;
+  // Whether the link /proc/PID/FILE still names `target`, compared without allocating: for
+  // "exe", the cheapest sign that a process runs another program.
+  bool linksTo(pid_t pid, std::string_view file, std::string_view target) const;
 
   // The pid most recently handed out in this pid namespace (see PidWindow).
   std::optional<pid_t> lastPid() const;
@@ -61,6 +62,7 @@ public:
 private:
   std::string rootPath_;
   tessarybase::UniqueFd root_;
+  mutable tessarybase::UniqueFd loadAverage_;  // opened at the first lastPid()
 };
 
 }  // namespace corvina

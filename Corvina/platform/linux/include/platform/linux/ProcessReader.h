@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/linux/FileIdentity.h"
 #include "platform/linux/OwnProcesses.h"
 #include "platform/linux/ProcFs.h"
 #include "platform/linux/ProcessFacts.h"
 #include "platform/linux/ProcessRecord.h"
+#include "platform/linux/ProgramRunWatch.h"
 #include "platform/linux/RestrictedCommands.h"
 
 #include <QStringList>
@@ -18,13 +18,18 @@
 
 namespace corvina {
 
+class PidWindow;
+
 // Reads the running processes of this user and what each shows of the restricted entries (see
 // ProcessFacts). That reading is most of the cost of a listing, and none of it changes while the
 // process keeps running the same program, so it is kept from one listing to the next. A young
 // process is read afresh: launchers move a new process into its application's unit just after
-// starting it. A process already seen costs one stat of its program file per listing, as long as
-// its pid cannot have been handed out again (PidWindow) and its parent is still there; other
-// users' processes, kernel threads and zombies seen before cost nothing.
+// starting it. A process already seen is read again only when its pid may have been handed out
+// again (PidWindow), its parent has gone, or it runs another program. Only a run of one of the
+// restricted programs (ProgramRunWatch) can make a process one of their applications, so
+// between such runs the program is checked (one readlink of /proc/PID/exe) only where it
+// decides the identification: processes that match, run a restricted program or their parent's.
+// Other users' processes, kernel threads and zombies seen before cost nothing.
 class ProcessReader {
 public:
   // settledAfter: the age from which a process's reading is kept. procRoot: where /proc is.
@@ -33,7 +38,12 @@ public:
 
   void setRestrictedCommands(RestrictedCommands commands);
 
-  // Kernel threads, zombies, other users' processes and Tessary's own are left out.
+  // Lists the processes again; true when the records changed since the previous listing.
+  bool update();
+  // The records as of the last listing. Kernel threads, zombies, other users' processes and
+  // Tessary's own are left out.
+  std::vector<ProcessRecord> records() const;
+  // Both of the above.
   std::vector<ProcessRecord> read();
 
   const ProcFs& proc() const noexcept { return proc_; }
@@ -43,15 +53,28 @@ private:
     std::uint64_t startTime = 0;
     std::string name;
     ProcessRecord record;
-    std::optional<FileIdentity> program;
-    bool listed = true;     // false: another user's, a kernel thread or a zombie
-    bool own = false;       // one of Tessary's own processes
-    bool complete = false;  // everything identification reads could be read
+    std::optional<std::string> program;  // where /proc/PID/exe pointed
+    bool listed = true;                  // false: another user's, a kernel thread or a zombie
+    bool own = false;                    // one of Tessary's own processes
+    bool complete = false;               // everything identification reads could be read
+
+    bool shown() const noexcept { return listed && !own; }
+    bool sameShownAs(const Known& other) const {
+      return shown() == other.shown() && (!shown() || record == other.record);
+    }
   };
 
   // The process as this listing sees it; none when it has gone.
   std::optional<Known> look(pid_t pid, uid_t user, std::uint64_t now, const Known* previous) const;
   Known identify(pid_t pid, const ProcStat& stat) const;
+  // A process seen before that nothing can have changed: its pid was not handed out again, and
+  // for one of the user's, its parent is still there and it runs the same program.
+  // everyProgram: whether the program of every process is to be checked, not only where it matters.
+  bool isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now,
+                   bool everyProgram) const;
+  bool programMatters(const Known& known) const;
+  // The pid is in this listing and still names the process it named in the previous one.
+  bool stays(pid_t pid, const PidWindow& handedOut) const;
   // Its reading may be kept: complete, old enough, and its program known.
   bool isSettled(const Known& known, std::uint64_t now) const;
   ProcessFacts facts(pid_t pid, bool& complete) const;
@@ -64,7 +87,10 @@ private:
   RestrictedCommands commands_;
   QStringList applicationFolders_;
   std::map<pid_t, Known> known_;
+  std::vector<pid_t> pids_;             // the last listing's, kept for its capacity
   std::optional<pid_t> lastPidBefore_;  // as read before the previous listing
+  ProgramRunWatch runs_;
+  int listingsCheckingEveryProgram_ = 0;
 };
 
 }  // namespace corvina

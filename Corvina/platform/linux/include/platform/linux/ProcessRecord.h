@@ -30,6 +30,8 @@ struct ProcessRecord {
   // left behind are not the terminal.
   std::optional<QString> identifier(const ProcessRecord* parentRecord,
                                     const std::optional<QString>& parentIdentifier) const;
+
+  friend bool operator==(const ProcessRecord&, const ProcessRecord&) = default;
 };
 
 }  // namespace corvina

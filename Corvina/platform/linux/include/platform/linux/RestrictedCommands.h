@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,6 +34,13 @@ public:
 
   // Whether some command is a flatpak, so the sandbox of each process is worth reading.
   bool hasFlatpak() const;
+
+  // Whether some command is a flatpak or a snap, whose processes are known by their sandbox
+  // whatever program they run.
+  bool hasSandboxed() const;
+
+  // The program files the commands run outside a sandbox.
+  std::vector<std::string> programFiles() const;
 
   ProcessMatch match(const ProcessFacts& process) const;
 
