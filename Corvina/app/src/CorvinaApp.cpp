@@ -12,18 +12,25 @@
 #include <utility>
 
 namespace corvina {
+namespace {
+
+// Before the first widget: a style set later polishes and lays out every widget once more.
+void installThemedStyle() {
+  if (!qobject_cast<ThemedStyle*>(QApplication::style())) {
+    QApplication::setStyle(new ThemedStyle(QApplication::style()->name()));
+  }
+}
+
+}  // namespace
 
 CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem::path> storageURL, QObject* parent)
     : QObject(parent),
       notifier_(std::move(platform.notifier)),
       model_(std::move(platform), std::move(storageURL), true),
       locale_(model_),
-      window_(model_, standardSheets()),
+      window_((installThemedStyle(), model_), standardSheets()),
       tray_(model_),
       notices_(model_, *notifier_, window_, tray_, delegate_) {
-  if (!qobject_cast<ThemedStyle*>(QApplication::style())) {
-    QApplication::setStyle(new ThemedStyle(QApplication::style()->name()));
-  }
   // The tray keeps Tessary running; only a quit that locked everything ends it.
   QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
   connect(window_.contentView(), &ContentView::firstShown, this, [this] { delegate_.setModel(&model_); });
