@@ -36,6 +36,7 @@ protected:
 
 private:
   void applyTone();
+  void keepPhrasesInOneFont(const QString& joined);
 
   Tone tone_;
   bool applyingTone_ = false;
