@@ -61,6 +61,9 @@ TEST_F(CorvinaAppTest, OneModelIsSharedAndClosingTheWindowDoesNotQuit) {
   EXPECT_EQ(app.window().size(), QSize(1080, 760));
   EXPECT_EQ(app.window().minimumSize(), QSize(900, 650));
   EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+  // They follow the window's first paint.
+  EXPECT_TRUE(fakes::spinUntil([&] { return app.tray().icon().isVisible(); }));
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
 
   app.window().close();
   EXPECT_FALSE(app.window().isVisible());

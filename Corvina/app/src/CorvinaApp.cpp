@@ -1,5 +1,7 @@
 #include "app/CorvinaApp.h"
 
+#include "app/AppIcon.h"
+
 #include "views/ContentView.h"
 #include "views/ThemedStyle.h"
 
@@ -7,12 +9,18 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
 namespace corvina {
 namespace {
+
+// A window never drawn, such as one the window manager starts minimised, must not keep the tray
+// away for long.
+constexpr std::chrono::seconds kJoinDesktopAtLatest{1};
 
 // Before the first widget: a style set later polishes and lays out every widget once more.
 void installThemedStyle() {
@@ -54,12 +62,21 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
 
 void CorvinaApp::start(bool background) {
   if (!background) {
+    connect(&window_, &MainWindow::firstPainted, this, &CorvinaApp::joinDesktop);
+    QTimer::singleShot(kJoinDesktopAtLatest, this, &CorvinaApp::joinDesktop);
     window_.show();
     return;
   }
+  joinDesktop();
   // Without the window a whole session may pass: a quit must still lock what is open, such as
   // vaults a previous run left mounted.
   delegate_.setModel(&model_);
+}
+
+void CorvinaApp::joinDesktop() {
+  if (std::exchange(joinedDesktop_, true)) return;
+  QApplication::setWindowIcon(appIcon());
+  tray_.show();
 }
 
 void CorvinaApp::showWindow() { window_.present(); }

@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QEvent>
 #include <QLocale>
+#include <QTimer>
+
+#include <utility>
 
 namespace corvina {
 
@@ -49,6 +52,13 @@ void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
     QMetaObject::invokeMethod(content_, &ContentView::bringPresentationsForward, Qt::QueuedConnection);
   }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (std::exchange(painted_, true)) return;
+  // Once the whole window is drawn and on screen, not in the middle of drawing it.
+  QTimer::singleShot(0, this, &MainWindow::firstPainted);
 }
 
 void MainWindow::retranslate() {

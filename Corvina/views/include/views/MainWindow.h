@@ -26,9 +26,12 @@ public:
 
 signals:
   void quitRequested();
+  // The window was drawn for the first time: what it does not show can start now.
+  void firstPainted();
 
 protected:
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void retranslate();
@@ -36,6 +39,7 @@ private:
   AppModel& model_;
   ContentView* content_;
   QAction* quit_;
+  bool painted_ = false;
 };
 
 }  // namespace corvina
