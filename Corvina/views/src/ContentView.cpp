@@ -84,14 +84,15 @@ QWidget* ContentView::buildShell() {
   splitter->setChildrenCollapsible(false);
   splitter->setHandleWidth(1);
   splitter->addWidget(sidebar_);
-  // Filled once in the splitter, and the canvas once in the scroll area: each measures what it
-  // is given, and would lay the whole column out once more before the window is shown.
+  // Sized, and filled, once in the splitter, and the canvas filled once in the scroll area: each
+  // measures what it is given, and would lay the whole column out once more before the window is
+  // shown.
   auto* scroll = new QScrollArea;
   splitter->addWidget(scroll);
-  buildDetail(*scroll);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({235, 845});
+  buildDetail(*scroll);
   connect(sidebar_, &Sidebar::pageSelected, this, &ContentView::select);
   return splitter;
 }
