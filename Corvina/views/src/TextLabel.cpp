@@ -68,6 +68,10 @@ void TextLabel::keepPhrasesInOneFont(const QString& joined) {
   setFont(adjusted);
 }
 
+int TextLabel::heightForWidth(int width) const {
+  return heights_.forWidth(*this, width, [this](int each) { return QLabel::heightForWidth(each); });
+}
+
 void TextLabel::setTone(Tone tone) {
   if (tone_ == tone) return;
   tone_ = tone;

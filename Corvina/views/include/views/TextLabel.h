@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/LabelHeights.h"
 #include "views/Tone.h"
 
 #include <QLabel>
@@ -31,6 +32,8 @@ public:
   static QFont font(TextStyle style);
   using QLabel::font;
 
+  int heightForWidth(int width) const override;
+
 protected:
   void changeEvent(QEvent* event) override;
 
@@ -40,6 +43,7 @@ private:
 
   Tone tone_;
   bool applyingTone_ = false;
+  mutable LabelHeights heights_;
 };
 
 }  // namespace corvina
