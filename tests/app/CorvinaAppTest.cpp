@@ -71,6 +71,18 @@ TEST_F(CorvinaAppTest, OneModelIsSharedAndClosingTheWindowDoesNotQuit) {
   EXPECT_TRUE(app.window().isVisible());
 }
 
+// The lock screen covers the window's own background, so the first paint is told from the
+// window's exposure, not from a paint of the window itself.
+TEST_F(CorvinaAppTest, BehindTheLockScreenTheTrayStillFollowsTheFirstPaint) {
+  seedAppPassword();
+  app_ = std::make_unique<CorvinaApp>(platform.services(), settingsPath());
+  QSignalSpy painted(&app_->window(), &MainWindow::firstPainted);
+  app_->start();
+  ASSERT_TRUE(fakes::spinUntil([&] { return painted.count() == 1; }));
+  EXPECT_TRUE(app_->window().contentView()->isCovered());
+  EXPECT_TRUE(app_->tray().icon().isVisible());
+}
+
 TEST_F(CorvinaAppTest, InTheBackgroundOnlyTheTrayShowsAndTheWindowOpensBehindTheLockScreen) {
   seedAppPassword();
   CorvinaApp& app = start(true);

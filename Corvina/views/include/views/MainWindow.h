@@ -31,7 +31,8 @@ signals:
 
 protected:
   void changeEvent(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void retranslate();
@@ -39,7 +40,8 @@ private:
   AppModel& model_;
   ContentView* content_;
   QAction* quit_;
-  bool painted_ = false;
+  bool watchingFirstExposure_ = false;
+  bool firstExposureSeen_ = false;
 };
 
 }  // namespace corvina
