@@ -61,11 +61,26 @@ TEST_F(CorvinaAppTest, OneModelIsSharedAndClosingTheWindowDoesNotQuit) {
   EXPECT_EQ(app.window().size(), QSize(1080, 760));
   EXPECT_EQ(app.window().minimumSize(), QSize(900, 650));
   EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+  // They follow the window's first paint.
+  EXPECT_TRUE(fakes::spinUntil([&] { return app.tray().icon().isVisible(); }));
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
 
   app.window().close();
   EXPECT_FALSE(app.window().isVisible());
   app.tray().menu().findChild<QAction*>(QStringLiteral("showAction"))->trigger();
   EXPECT_TRUE(app.window().isVisible());
+}
+
+// The lock screen covers the window's own background, so the first paint is told from the
+// window's exposure, not from a paint of the window itself.
+TEST_F(CorvinaAppTest, BehindTheLockScreenTheTrayStillFollowsTheFirstPaint) {
+  seedAppPassword();
+  app_ = std::make_unique<CorvinaApp>(platform.services(), settingsPath());
+  QSignalSpy painted(&app_->window(), &MainWindow::firstPainted);
+  app_->start();
+  ASSERT_TRUE(fakes::spinUntil([&] { return painted.count() == 1; }));
+  EXPECT_TRUE(app_->window().contentView()->isCovered());
+  EXPECT_TRUE(app_->tray().icon().isVisible());
 }
 
 TEST_F(CorvinaAppTest, InTheBackgroundOnlyTheTrayShowsAndTheWindowOpensBehindTheLockScreen) {

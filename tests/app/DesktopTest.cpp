@@ -42,6 +42,7 @@ TEST_F(TrayOnDesktopTest, TheTrayIsAvailableAndItsMenuHasTheItems) {
   ASSERT_TRUE(fakes::spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
   startModel();
   TrayMenu tray(*model_);
+  tray.show();
   ASSERT_TRUE(fakes::spinUntil([&] { return !tray.icon().geometry().isEmpty(); })) << "the icon is embedded";
   EXPECT_TRUE(tray.icon().isVisible());
 

@@ -1,7 +1,11 @@
 // Japanese labels wrap between phrases only; other text is left alone.
 #include "views/PhraseBreaks.h"
+#include "views/TextLabel.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStringList>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,57 @@ TEST(PhraseBreaksTest, NoJoinerSplitsASurrogatePairOrTouchesASpace) {
     EXPECT_FALSE(joined[index].isHighSurrogate()) << index;
     EXPECT_FALSE(joined[index].isSpace()) << index;
   }
+}
+
+struct Laid {
+  qreal width = 0;
+  QStringList families;  // of each glyph run
+};
+
+Laid layOut(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  Laid laid{line.naturalTextWidth(), {}};
+  for (const QGlyphRun& run : layout.glyphRuns()) laid.families.append(run.rawFont().familyName());
+  return laid;
+}
+
+// The joiner is missing from the CJK fonts: drawn from a fallback font, it would split every
+// phrase into one run per character and lose the kerning of Latin words inside Japanese.
+TEST(PhraseBreaksTest, JoinedTextIsDrawnInOneRunOfItsOwnFontAsWideAsWithoutJoiners) {
+  const QFont font(QStringLiteral("Noto Sans CJK JP"), 13);
+  const QString text = QStringLiteral("パスワードでTessaryの保管庫を守る AVAVA");
+  const QString joined = keepJapanesePhrasesTogether(text);
+  ASSERT_NE(joined, text);
+  ASSERT_EQ(phraseFontStrategy(font, joined), QFont::NoFontMerging);
+  QFont alone = font;
+  alone.setStyleStrategy(QFont::NoFontMerging);
+  const Laid drawn = layOut(joined, alone);
+  EXPECT_EQ(drawn.families, QStringList{QStringLiteral("Noto Sans CJK JP")});
+  EXPECT_DOUBLE_EQ(drawn.width, layOut(text, font).width);
+}
+
+TEST(PhraseBreaksTest, FallbackFontsStayForWhatTheFontLacksAndForTextWithoutJoiners) {
+  const QFont font(QStringLiteral("Noto Sans CJK JP"), 13);
+  // Hebrew is not in the CJK fonts.
+  EXPECT_EQ(phraseFontStrategy(font, keepJapanesePhrasesTogether(QStringLiteral("写真フォルダ שלום"))),
+            QFont::PreferDefault);
+  EXPECT_EQ(phraseFontStrategy(font, QStringLiteral("文件加密保险箱")), QFont::PreferDefault);
+  // Line ends are laid out, not drawn.
+  EXPECT_EQ(phraseFontStrategy(font, keepJapanesePhrasesTogether(QStringLiteral("写真を\n守る"))),
+            QFont::NoFontMerging);
+}
+
+TEST(PhraseBreaksTest, ALabelFollowsItsText) {
+  TextLabel label(TextStyle::body);
+  label.setFont(QFont(QStringLiteral("Noto Sans CJK JP"), 13));
+  label.setText(QStringLiteral("大切なファイルを守る"));
+  EXPECT_EQ(label.font().styleStrategy(), QFont::NoFontMerging);
+  EXPECT_EQ(label.text(), QStringLiteral("大切なファイルを守る"));
+  label.setText(QStringLiteral("写真フォルダ שלום"));
+  EXPECT_EQ(label.font().styleStrategy(), QFont::PreferDefault);
 }
 
 }  // namespace

@@ -157,5 +157,22 @@ TEST_F(SearchTest, APageIsBuiltWhenFirstShownAndCountsAsUnsearchedUntilThen) {
   EXPECT_EQ(view.findChildren<VaultsPage*>().size(), 1);
 }
 
+// Before the window is up a page is left to show with it; whichever pages were chosen meanwhile,
+// only the last one shows, and choosing again later still switches.
+TEST_F(SearchTest, OnlyThePageChosenLastShowsWithTheWindow) {
+  startModel();
+  ContentView view(*model_, standardSheets());
+  view.select(Page::vaults);
+  view.select(Page::settings);
+  view.resize(1080, 760);
+  view.show();
+  fakes::drainEvents();
+  for (const Page page : kAllPages) EXPECT_EQ(view.page(page)->isVisible(), page == Page::settings) << rawValue(page);
+
+  view.select(Page::overview);
+  fakes::drainEvents();
+  for (const Page page : kAllPages) EXPECT_EQ(view.page(page)->isVisible(), page == Page::overview) << rawValue(page);
+}
+
 }  // namespace
 }  // namespace corvina

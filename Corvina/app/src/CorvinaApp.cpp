@@ -1,5 +1,7 @@
 #include "app/CorvinaApp.h"
 
+#include "app/AppIcon.h"
+
 #include "views/ContentView.h"
 #include "views/ThemedStyle.h"
 
@@ -7,23 +9,36 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
 namespace corvina {
+namespace {
+
+// A window never drawn, such as one the window manager starts minimised, must not keep the tray
+// away for long.
+constexpr std::chrono::seconds kJoinDesktopAtLatest{1};
+
+// Before the first widget: a style set later polishes and lays out every widget once more.
+void installThemedStyle() {
+  if (!qobject_cast<ThemedStyle*>(QApplication::style())) {
+    QApplication::setStyle(new ThemedStyle(QApplication::style()->name()));
+  }
+}
+
+}  // namespace
 
 CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem::path> storageURL, QObject* parent)
     : QObject(parent),
       notifier_(std::move(platform.notifier)),
       model_(std::move(platform), std::move(storageURL), true),
       locale_(model_),
-      window_(model_, standardSheets()),
+      window_((installThemedStyle(), model_), standardSheets()),
       tray_(model_),
       notices_(model_, *notifier_, window_, tray_, delegate_) {
-  if (!qobject_cast<ThemedStyle*>(QApplication::style())) {
-    QApplication::setStyle(new ThemedStyle(QApplication::style()->name()));
-  }
   // The tray keeps Tessary running; only a quit that locked everything ends it.
   QGuiApplication::setQuitOnLastWindowClosed(AppDelegate::shouldTerminateAfterLastWindowClosed());
   connect(window_.contentView(), &ContentView::firstShown, this, [this] { delegate_.setModel(&model_); });
@@ -47,12 +62,21 @@ CorvinaApp::CorvinaApp(PlatformServices platform, std::optional<std::filesystem:
 
 void CorvinaApp::start(bool background) {
   if (!background) {
+    connect(&window_, &MainWindow::firstPainted, this, &CorvinaApp::joinDesktop);
+    QTimer::singleShot(kJoinDesktopAtLatest, this, &CorvinaApp::joinDesktop);
     window_.show();
     return;
   }
+  joinDesktop();
   // Without the window a whole session may pass: a quit must still lock what is open, such as
   // vaults a previous run left mounted.
   delegate_.setModel(&model_);
+}
+
+void CorvinaApp::joinDesktop() {
+  if (std::exchange(joinedDesktop_, true)) return;
+  QApplication::setWindowIcon(appIcon());
+  tray_.show();
 }
 
 void CorvinaApp::showWindow() { window_.present(); }

@@ -1,5 +1,7 @@
 #include "app/TrayMenu.h"
 
+#include "app/AppIcon.h"
+
 #include "views/Texts.h"
 
 #include "model/AppModel.h"
@@ -26,8 +28,6 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent) : QObject(parent), model_(m
   alert_->setEnabled(false);
   refused_->setEnabled(false);
 
-  icon_.setIcon(QIcon::fromTheme(QStringLiteral("org.tessary.Tessary"),
-                                 QIcon(QStringLiteral(":/icons/org.tessary.Tessary.svg"))));
   icon_.setToolTip(QStringLiteral("Tessary"));
   icon_.setContextMenu(&menu_);
 
@@ -42,6 +42,10 @@ TrayMenu::TrayMenu(AppModel& model, QObject* parent) : QObject(parent), model_(m
   connect(&model_, &AppModel::busyChanged, this, &TrayMenu::render);
   connect(&model_, &AppModel::languageChanged, this, &TrayMenu::retranslate);
   retranslate();
+}
+
+void TrayMenu::show() {
+  if (icon_.icon().isNull()) icon_.setIcon(appIcon());
   icon_.show();
 }
 

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QIcon>
 #include <QStringList>
 
 #include <chrono>
@@ -59,8 +58,6 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessary"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.tessary.Tessary"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.tessary.Tessary"),
-                                               QIcon(QStringLiteral(":/icons/org.tessary.Tessary.svg"))));
 
   const std::optional<corvina::StartOptions> options = startOptions();
   if (!options) {

@@ -84,15 +84,30 @@ QWidget* ContentView::buildShell() {
   splitter->setChildrenCollapsible(false);
   splitter->setHandleWidth(1);
   splitter->addWidget(sidebar_);
-  splitter->addWidget(buildDetail());
+  // Sized, and filled, once in the splitter, and the canvas filled once in the scroll area: each
+  // measures what it is given, and would lay the whole column out once more before the window is
+  // shown.
+  auto* scroll = new QScrollArea;
+  splitter->addWidget(scroll);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({235, 845});
+  buildDetail(*scroll);
   connect(sidebar_, &Sidebar::pageSelected, this, &ContentView::select);
   return splitter;
 }
 
-QWidget* ContentView::buildDetail() {
+void ContentView::buildDetail(QScrollArea& scroll) {
+  scroll.setObjectName(QStringLiteral("detailScrollArea"));
+  scroll.setFrameShape(QFrame::NoFrame);
+  scroll.setWidgetResizable(true);
+  scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll.setBackgroundRole(QPalette::Window);
+  scroll.viewport()->setBackgroundRole(QPalette::Window);
+  auto* canvas = new QWidget;
+  canvas->setBackgroundRole(QPalette::Window);
+  scroll.setWidget(canvas);
+
   header_ = new PageHeader(model_);
   searchBar_ = new SearchBar(model_);
   metadataNotice_ = new Notice(model_, TextKey::metadataFailed, Symbol::exclamationmarkTriangle, true);
@@ -122,22 +137,11 @@ QWidget* ContentView::buildDetail() {
   connect(deck_, &PageDeck::candidateChosen, this, &ContentView::offerApp);
   connect(deck_, &PageDeck::passwordEditRequested, this, &ContentView::editPassword);
 
-  auto* canvas = new QWidget;
   auto* canvasLayout = new QHBoxLayout(canvas);
   canvasLayout->setContentsMargins(0, 0, 0, 0);
   canvasLayout->addStretch(0);
   canvasLayout->addWidget(column, 1);
   canvasLayout->addStretch(0);
-
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("detailScrollArea"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setBackgroundRole(QPalette::Window);
-  scroll->viewport()->setBackgroundRole(QPalette::Window);
-  scroll->setWidget(canvas);
-  canvas->setBackgroundRole(QPalette::Window);
 
   connect(searchBar_, &SearchBar::queryEdited, this, [this](const QString& query) {
     switch (selection_) {
@@ -149,8 +153,8 @@ QWidget* ContentView::buildDetail() {
     renderSearch();
     emit queryChanged(selection_);
   });
-  connect(this, &ContentView::selectionChanged, scroll, [scroll] { scroll->verticalScrollBar()->setValue(0); });
-  return scroll;
+  QScrollBar* scrollBar = scroll.verticalScrollBar();
+  connect(this, &ContentView::selectionChanged, scrollBar, [scrollBar] { scrollBar->setValue(0); });
 }
 
 // --- Navigation and search -------------------------------------------------------------------
@@ -160,10 +164,7 @@ void ContentView::select(Page page) {
   selection_ = page;
   sidebar_->setCurrentPage(page);
   header_->setPage(page);
-  deck_->page(page);
-  for (const Page each : kAllPages) {
-    if (QWidget* built = deck_->built(each)) built->setVisible(each == page);
-  }
+  deck_->show(page);
   renderSearch();
   if (changed) emit selectionChanged(page);
 }

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QLocale>
+#include <QTimer>
+#include <QWindow>
 
 namespace corvina {
 
@@ -49,6 +51,26 @@ void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
     QMetaObject::invokeMethod(content_, &ContentView::bringPresentationsForward, Qt::QueuedConnection);
   }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (firstExposureSeen_ || watchingFirstExposure_ || !windowHandle()) return;
+  // The native window's exposure, whichever widget covers the window: the lock screen hides
+  // this one's own background, which then gets no paint event.
+  watchingFirstExposure_ = true;
+  windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+    watched->removeEventFilter(this);
+    watchingFirstExposure_ = false;
+    firstExposureSeen_ = true;
+    // The exposure is drawn and sent to the screen before the event loop takes this up.
+    QTimer::singleShot(0, this, &MainWindow::firstPainted);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::retranslate() {

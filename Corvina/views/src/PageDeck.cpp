@@ -15,10 +15,29 @@ PageDeck::PageDeck(AppModel& model, QVBoxLayout& column, int firstIndex, QObject
     : QObject(parent), model_(model), column_(column), firstIndex_(firstIndex) {}
 
 QWidget* PageDeck::page(Page page) {
-  const auto index = static_cast<std::size_t>(page);
-  if (pages_[index]) return pages_[index];
-  QWidget* made = make(page);
+  if (QWidget* existing = built(page)) return existing;
+  QWidget* made = insert(page);
   made->hide();
+  return made;
+}
+
+void PageDeck::show(Page page) {
+  for (const Page each : kAllPages) {
+    if (QWidget* other = built(each); other && each != page) other->hide();
+  }
+  QWidget* shown = built(page);
+  if (!shown) {
+    shown = insert(page);
+    // Before the window is up, a new page is left to show with it: shown now, it would be laid
+    // out once more, for a width it does not have yet.
+    if (!column_.parentWidget()->isVisible()) return;
+  }
+  shown->show();
+}
+
+QWidget* PageDeck::insert(Page page) {
+  const auto index = static_cast<std::size_t>(page);
+  QWidget* made = make(page);
   // After the pages built before it that come earlier in the column.
   const auto earlier = std::count_if(pages_.begin(), pages_.begin() + static_cast<std::ptrdiff_t>(index),
                                      [](const QPointer<QWidget>& built) { return !built.isNull(); });

@@ -1,5 +1,8 @@
 #include "views/PhraseBreaks.h"
 
+#include <QFontMetrics>
+#include <QList>
+
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
@@ -54,5 +57,18 @@ QString keepJapanesePhrasesTogether(const QString& text) {
 }
 
 QString withoutPhraseJoiners(QString text) { return text.remove(kWordJoiner); }
+
+QFont::StyleStrategy phraseFontStrategy(const QFont& font, const QString& joined) {
+  if (!joined.contains(kWordJoiner)) return QFont::PreferDefault;
+  QFont alone = font;
+  alone.setStyleStrategy(QFont::NoFontMerging);
+  const QFontMetrics metrics(alone);
+  for (const char32_t character : joined.toUcs4()) {
+    // Line ends and other controls are laid out, never drawn.
+    const bool drawn = character != kWordJoiner.unicode() && QChar::category(character) != QChar::Other_Control;
+    if (drawn && !metrics.inFontUcs4(character)) return QFont::PreferDefault;
+  }
+  return QFont::NoFontMerging;
+}
 
 }  // namespace corvina

@@ -53,7 +53,24 @@ TextLabel::TextLabel(TextStyle style, Tone tone, QWidget* parent) : QLabel(paren
 
 QString TextLabel::text() const { return withoutPhraseJoiners(QLabel::text()); }
 
-void TextLabel::setText(const QString& text) { QLabel::setText(keepJapanesePhrasesTogether(text)); }
+void TextLabel::setText(const QString& text) {
+  const QString joined = keepJapanesePhrasesTogether(text);
+  QLabel::setText(joined);
+  keepPhrasesInOneFont(joined);
+}
+
+void TextLabel::keepPhrasesInOneFont(const QString& joined) {
+  const QFont::StyleStrategy strategy = phraseFontStrategy(font(), joined);
+  if (font().styleStrategy() == strategy) return;
+  // Only the strategy is set: size, weight and family still come from where they came from.
+  QFont adjusted = font();
+  adjusted.setStyleStrategy(strategy);
+  setFont(adjusted);
+}
+
+int TextLabel::heightForWidth(int width) const {
+  return heights_.forWidth(*this, width, [this](int each) { return QLabel::heightForWidth(each); });
+}
 
 void TextLabel::setTone(Tone tone) {
   if (tone_ == tone) return;
@@ -64,6 +81,8 @@ void TextLabel::setTone(Tone tone) {
 void TextLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::PaletteChange && !applyingTone_) applyTone();
+  // Another family (the language changed) or a font set from outside may lack a character.
+  if (event->type() == QEvent::FontChange) keepPhrasesInOneFont(QLabel::text());
 }
 
 void TextLabel::applyTone() {

@@ -48,6 +48,9 @@ signals:
   void quitApproved();
 
 private:
+  // The tray and the window icon: they follow the window's first paint, or come at once
+  // without a window.
+  void joinDesktop();
   void quit();
   void commitData(QSessionManager& manager);
   // Brings the window and asks for the app password to launch the application under a session.
@@ -63,6 +66,7 @@ private:
   TrayMenu tray_;
   DesktopNotices notices_;
   std::optional<RestrictedApp> pendingAuthorization_;  // asked for while the window was locked
+  bool joinedDesktop_ = false;
 };
 
 }  // namespace corvina

@@ -18,6 +18,9 @@ class TrayMenu : public QObject {
 public:
   explicit TrayMenu(AppModel& model, QObject* parent = nullptr);
 
+  // Puts the icon in the tray; looking the icon up in the desktop theme takes a while.
+  void show();
+
   QSystemTrayIcon& icon() noexcept { return icon_; }
   QMenu& menu() noexcept { return menu_; }
 

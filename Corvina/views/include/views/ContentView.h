@@ -19,6 +19,7 @@
 #include <vector>
 
 class QMessageBox;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -123,7 +124,7 @@ protected:
 
 private:
   QWidget* buildShell();
-  QWidget* buildDetail();
+  void buildDetail(QScrollArea& scroll);
 
   void retranslatePresentations();
   void renderSearch();

@@ -26,9 +26,13 @@ public:
 
 signals:
   void quitRequested();
+  // The window was drawn for the first time: what it does not show can start now.
+  void firstPainted();
 
 protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void retranslate();
@@ -36,6 +40,8 @@ private:
   AppModel& model_;
   ContentView* content_;
   QAction* quit_;
+  bool watchingFirstExposure_ = false;
+  bool firstExposureSeen_ = false;
 };
 
 }  // namespace corvina

@@ -29,8 +29,10 @@ public:
   // The pages go into the column from the index on, in the order of kAllPages.
   PageDeck(AppModel& model, QVBoxLayout& column, int firstIndex, QObject* parent = nullptr);
 
-  // The page, built now if it was not yet.
+  // The page, built now if it was not yet; a page built here stays hidden.
   QWidget* page(Page page);
+  // Shows the page, built now if it was not yet, and hides the others.
+  void show(Page page);
   // The page if it was built, else none.
   QWidget* built(Page page) const noexcept { return pages_[static_cast<std::size_t>(page)]; }
 
@@ -50,7 +52,8 @@ signals:
   void passwordEditRequested(const corvina::PasswordTarget& target);
 
 private:
-  // The page, its requests passed on.
+  // The page, its requests passed on, in its place in the column.
+  QWidget* insert(Page page);
   QWidget* make(Page page);
 
   AppModel& model_;

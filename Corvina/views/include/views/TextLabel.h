@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/LabelHeights.h"
 #include "views/Tone.h"
 
 #include <QLabel>
@@ -31,14 +32,18 @@ public:
   static QFont font(TextStyle style);
   using QLabel::font;
 
+  int heightForWidth(int width) const override;
+
 protected:
   void changeEvent(QEvent* event) override;
 
 private:
   void applyTone();
+  void keepPhrasesInOneFont(const QString& joined);
 
   Tone tone_;
   bool applyingTone_ = false;
+  mutable LabelHeights heights_;
 };
 
 }  // namespace corvina
