@@ -86,10 +86,10 @@ TEST_F(NotifierTest, SendsTheNotificationWithItsActionAndTheProgramsIcon) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCalls(connection).size() == 2; }, kPatience));
   const QList<NotifyCall> calls = notifyCalls(connection);
   for (const NotifyCall& call : calls) {
-    EXPECT_EQ(call.appName, "Tessary");
+    EXPECT_EQ(call.appName, QStringLiteral("Tessary"));
     EXPECT_EQ(call.replacesId, 0U);
-    EXPECT_EQ(call.icon, "org.tessary.Tessary");
-    EXPECT_EQ(call.desktopEntry, "org.tessary.Tessary");
+    EXPECT_EQ(call.icon, QStringLiteral("org.tessary.Tessary"));
+    EXPECT_EQ(call.desktopEntry, QStringLiteral("org.tessary.Tessary"));
     EXPECT_EQ(call.timeout, -1);
   }
   EXPECT_EQ(calls[0].summary, kWithAction.summary);
