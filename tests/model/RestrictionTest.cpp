@@ -33,8 +33,11 @@ TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
   platform.catalog().addSessionComponent(QStringLiteral("org.example.Shell.desktop"));
 
   const auto entry = [&](const QString& path, const QString& identifier, std::optional<QString> executable) {
-    platform.catalog().addEntry(ApplicationEntry{
-        .path = path, .identifier = identifier, .name = QStringLiteral("X"), .iconName = {}, .executable = executable});
+    platform.catalog().addEntry(ApplicationEntry{.path = path,
+                                                 .identifier = identifier,
+                                                 .name = QStringLiteral("X"),
+                                                 .iconName = {},
+                                                 .executable = std::move(executable)});
     return path;
   };
   const QString sh = QStringLiteral("/bin/sh");
