@@ -15,6 +15,7 @@ import os
 import shlex
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 TIDY = "clang-tidy-16"
@@ -106,6 +107,7 @@ def main() -> int:
     cache = cache_folder()
     context = subprocess.run([TIDY, "--version"], check=True, capture_output=True).stdout
     units = own_units(root, build, sys.argv[2:])
+    started = time.monotonic()
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
         futures = [pool.submit(check, entry, root, build, context, cache) for entry in units]
@@ -114,7 +116,7 @@ def main() -> int:
             if findings:
                 failed += 1
                 print(f"--- {source}\n{findings}", flush=True)
-    print(f"clang-tidy: {len(units)} units, {failed} with findings")
+    print(f"clang-tidy: {len(units)} units, {failed} with findings, {time.monotonic() - started:.0f} s")
     return 1 if failed else 0
 
 
