@@ -20,7 +20,7 @@ class CorvinaAppTest : public ModelOnFakes {
 protected:
   lockcore::Vault seedOpenVault() {
     Preferences preferences;
-    const lockcore::Vault vault = seedVault(preferences, "Work");
+    lockcore::Vault vault = seedVault(preferences, "Work");
     seed(preferences);
     platform.tool().attachExternally(vault.path);
     return vault;

@@ -35,7 +35,7 @@ struct NotifyCall {
   int timeout = 0;
 };
 
-QList<NotifyCall> notifyCalls(QDBusConnection connection) {
+QList<NotifyCall> notifyCalls(const QDBusConnection& connection) {
   const QDBusMessage reply =
       connection.call(QDBusMessage::createMethodCall(kServer, kPath, kTest, QStringLiteral("Calls")));
   QList<NotifyCall> calls;
@@ -53,7 +53,7 @@ QList<NotifyCall> notifyCalls(QDBusConnection connection) {
   return calls;
 }
 
-void emitFromServer(QDBusConnection connection, const QString& method, const QVariantList& arguments) {
+void emitFromServer(const QDBusConnection& connection, const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(kServer, kPath, kTest, method);
   call.setArguments(arguments);
   connection.call(call);

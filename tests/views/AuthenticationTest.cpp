@@ -49,7 +49,7 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
   EXPECT_TRUE(view.isCovered());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
 
-  QPushButton* unlock = child<QPushButton>(view, QStringLiteral("unlockButton"));
+  auto* unlock = child<QPushButton>(view, QStringLiteral("unlockButton"));
   ASSERT_NE(unlock, nullptr);
   EXPECT_TRUE(unlock->isVisible());
   EXPECT_EQ(unlock->text(), textOf(*model_, TextKey::unlock));
@@ -183,7 +183,7 @@ TEST_F(AuthenticationTest, WhileVerifyingTheSheetIsDisabledAndCannotBeDismissed)
   EXPECT_TRUE(sheet->isVisible());
 
   ASSERT_TRUE(fakes::spinUntil([&] { return !sheet->isWorking(); }));
-  QWidget* error = child<QWidget>(*sheet, QStringLiteral("errorText"));
+  auto* error = child<QWidget>(*sheet, QStringLiteral("errorText"));
   EXPECT_TRUE(error->isVisible());
   EXPECT_EQ(withoutPhraseJoiners(error->property("text").toString()), textOf(*model_, TextKey::incorrectPassword));
   EXPECT_TRUE(field->isEnabled());

@@ -22,7 +22,7 @@ protected:
   PasswordEditor& openEditor(const PasswordTarget& target) {
     if (!view_) showVaults();
     view_->editPassword(target);
-    PasswordEditor* editor = openSheet<PasswordEditor>();
+    auto* editor = openSheet<PasswordEditor>();
     EXPECT_NE(editor, nullptr);
     return *editor;
   }

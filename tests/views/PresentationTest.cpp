@@ -385,11 +385,11 @@ TEST_F(PresentationTest, TheConsentAndThePasswordSheetsComeFromTheFactoryAndAreD
   std::vector<std::string> made;
   SheetFactory sheets = standard;
   sheets.consentSheet = [&](AppModel& model, const RestrictedApp& candidate, QWidget* parent) {
-    made.push_back("consent");
+    made.emplace_back("consent");
     return standard.consentSheet(model, candidate, parent);
   };
   sheets.authenticationForm = [&](AppModel& model, const AuthenticationRequest& request, QWidget* parent) {
-    made.push_back("authentication");
+    made.emplace_back("authentication");
     return standard.authenticationForm(model, request, parent);
   };
   ContentView& view = show(sheets);

@@ -83,8 +83,8 @@ TEST_F(SearchTest, SettingsSearchMatchesEveryLanguageLanguageNamesAndVaultNames)
 TEST_F(SearchTest, ABlankQueryShowsTheCountAndClearButtonAndCountsEverything) {
   ContentView& view = showWithVaults();
   view.select(Page::vaults);
-  QWidget* count = child<QWidget>(view, QStringLiteral("searchCount"));
-  QToolButton* clear = child<QToolButton>(view, QStringLiteral("clearSearchButton"));
+  auto* count = child<QWidget>(view, QStringLiteral("searchCount"));
+  auto* clear = child<QToolButton>(view, QStringLiteral("clearSearchButton"));
   EXPECT_FALSE(count->isVisible());
   EXPECT_FALSE(clear->isVisible());
 

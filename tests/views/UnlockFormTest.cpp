@@ -25,7 +25,7 @@ protected:
     showVaults();
     refreshNow();
     QTest::mouseClick(child<QPushButton>(*row(vault_), QStringLiteral("unlockButton")), Qt::LeftButton);
-    UnlockForm* form = openSheet<UnlockForm>();
+    auto* form = openSheet<UnlockForm>();
     EXPECT_NE(form, nullptr);
     return *form;
   }

@@ -39,7 +39,7 @@ protected:
   VaultForm& openForm() {
     if (!view_) showVaults();
     QTest::mouseClick(page().createButton(), Qt::LeftButton);
-    VaultForm* form = openSheet<VaultForm>();
+    auto* form = openSheet<VaultForm>();
     EXPECT_NE(form, nullptr);
     return *form;
   }

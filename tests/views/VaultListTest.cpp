@@ -24,6 +24,7 @@ protected:
   std::vector<lockcore::Vault> seedMany(int count) {
     Preferences preferences;
     std::vector<lockcore::Vault> vaults;
+    vaults.reserve(static_cast<std::size_t>(count));
     for (int index = 0; index < count; ++index)
       vaults.push_back(seedVault(preferences, "Vault " + std::to_string(index)));
     seed(preferences);

@@ -88,7 +88,7 @@ TEST_F(VaultTextsTest, ThePageAndEverySheetSpeakTheCurrentLanguageAfterEachChang
     for (const auto& [description, open] : sheets) {
       SCOPED_TRACE(description);
       open();
-      Sheet* sheet = openSheet<Sheet>();
+      auto* sheet = openSheet<Sheet>();
       ASSERT_NE(sheet, nullptr);
       expectTextsIn(*sheet, language);
       // A change while the sheet is open reaches it too.

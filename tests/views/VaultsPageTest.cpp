@@ -50,7 +50,7 @@ protected:
     QTest::mouseClick(child<QToolButton>(row, QStringLiteral("menuButton")), Qt::LeftButton);
     QMenu* menu = row.menu();
     ASSERT_TRUE(menu->isVisible());
-    QAction* action = menu->findChild<QAction*>(QString::fromLatin1(item));
+    auto* action = menu->findChild<QAction*>(QString::fromLatin1(item));
     ASSERT_NE(action, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
   }
@@ -139,7 +139,7 @@ TEST_F(VaultsPageTest, TheRowsButtonsUnlockOpenAndLock) {
   refreshNow();
 
   QTest::mouseClick(button(*row(vault), "unlockButton"), Qt::LeftButton);
-  UnlockForm* form = openSheet<UnlockForm>();
+  auto* form = openSheet<UnlockForm>();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->vault(), vault);
   QTest::keyClicks(child<QLineEdit>(*form, QStringLiteral("passwordField")), QStringLiteral("1234"));
