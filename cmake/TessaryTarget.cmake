@@ -1,7 +1,6 @@
 # Warnings and hardening shared by every target of the project.
 set(TESSARY_SANITIZE "" CACHE STRING "Sanitizers for every target of the project, e.g. address,undefined")
 option(TESSARY_FUZZ "Build the fuzz targets (clang only)" OFF)
-cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH TESSARY_ROOT_DIR)
 
 function(tessary_target_defaults target)
   target_compile_options(${target} PRIVATE
@@ -12,13 +11,8 @@ function(tessary_target_defaults target)
   if(TESSARY_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  # Every QString the program makes from bytes says their encoding. Tests and benchmarks
-  # compare with plain ASCII literals freely.
-  get_target_property(source_dir ${target} SOURCE_DIR)
-  file(RELATIVE_PATH relative "${TESSARY_ROOT_DIR}" "${source_dir}")
-  if(NOT relative MATCHES "^(tests|bench)(/|$)")
-    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
-  endif()
+  # Every QString made from bytes says their encoding.
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
   if(TESSARY_SANITIZE OR TESSARY_FUZZ)
     set(sanitizers ${TESSARY_SANITIZE})
     if(TESSARY_FUZZ)

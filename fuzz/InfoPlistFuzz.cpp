@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path image = [] {
-    const std::filesystem::path folder = fuzzing::scratchFolder() / "fuzz.sparsebundle";
+    std::filesystem::path folder = fuzzing::scratchFolder() / "fuzz.sparsebundle";
     std::filesystem::create_directories(folder / "data");
     return folder;
   }();

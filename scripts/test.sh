@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs the gates, then prints each stage's time:
-#   format  clang-format-16 would change nothing in the project's C++ sources
 #   setup   the packages and the g++ release build, warnings as errors
+#   format  clang-format-16 would change nothing in the project's C++ sources
 #   gcc     every test on the g++ build
-#   tidy    clang-tidy-16 finds nothing in the project's sources
 #   clang   a clang-16 build with AddressSanitizer, UndefinedBehaviorSanitizer and fuzzer
 #           coverage, and every test under the sanitizers (LeakSanitizer on)
-#   fuzz    each fuzz target runs on its seed corpus for a while without a crash
-#   test.sh [--quick | --all] [CTEST_ARGS...]
-#     (none)      setup, format, gcc, clang and fuzz: what CI runs
+#   tidy    clang-tidy-16 finds nothing in the project's sources (the tests without the
+#           path-sensitive analyzer); clean units are remembered in ~/.cache/tessary-tidy. It
+#           starts once the g++ build is made and runs beside format, gcc and clang, whose
+#           tests leave the cores idle much of the time; its time is the wait for it after them
+#   fuzz    the fuzz targets' sources pass tidy (they are built in the clang tree only), then
+#           each target runs on its seed corpus for a while without a crash
+#   test.sh [--quick] [CTEST_ARGS...]
+#     (none)      every stage: what CI runs
 #     --quick     setup and gcc only, for a developer between changes
-#     --all       every stage, tidy too (it joins CI once the whole tree is clean under it)
 #     CTEST_ARGS  passed to ctest in both test stages, e.g. -R Vault
 # TESSARY_FUZZ_SECONDS sets each fuzz target's run (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-format=1 all=0
+full=1
 case "${1:-}" in
-  --quick) format=0; shift ;;
-  --all) all=1; shift ;;
+  --quick) full=0; shift ;;
 esac
 ctest_args=("$@")
 jobs=$(nproc)
@@ -58,16 +60,41 @@ clang_stage() {
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" "${ctest_args[@]}"
 }
 
-tidy_stage() { python3 "$root/scripts/tidy.py" "$root/build"; }
+tidy_log="$root/build/tidy.log"
+tidy_pid=
+tidy_start() {
+  python3 "$root/scripts/tidy.py" "$root/build" >"$tidy_log" 2>&1 &
+  tidy_pid=$!
+}
+tidy_stage() {
+  local status=0
+  wait "$tidy_pid" || status=$?
+  tidy_pid=
+  cat "$tidy_log"
+  return "$status"
+}
+# Reports tidy once it has ended, so that a finding does not wait for the slower stages.
+tidy_if_ended() {
+  if [[ -n "$tidy_pid" ]] && ! kill -0 "$tidy_pid" 2>/dev/null; then stage tidy tidy_stage; fi
+}
+# A stage that fails stops the run; tidy beside it stops too.
+trap '[[ -z "$tidy_pid" ]] || kill "$tidy_pid" 2>/dev/null || true' EXIT
 
-fuzz_stage() { "$root/scripts/fuzz.sh" "$root/build-clang" "$fuzz_seconds"; }
+fuzz_stage() {
+  python3 "$root/scripts/tidy.py" "$root/build-clang" fuzz
+  "$root/scripts/fuzz.sh" "$root/build-clang" "$fuzz_seconds"
+}
 
 stage setup setup_stage
-if ((format)); then stage format format_stage; fi
+if ((full)); then
+  tidy_start
+  stage format format_stage
+fi
 stage gcc gcc_stage
-if ((format)); then
-  if ((all)); then stage tidy tidy_stage; fi
+if ((full)); then
+  tidy_if_ended
   stage clang clang_stage
+  if [[ -n "$tidy_pid" ]]; then stage tidy tidy_stage; fi
   stage fuzz fuzz_stage
 fi
 printf '%s\n' "=== times" "${timings[@]}"

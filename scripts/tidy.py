@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs clang-tidy-16 over the project's own translation units, in parallel, and fails on any
 finding. A clean result is remembered, keyed on the unit's preprocessed source, its flags, the
-.clang-tidy and the clang-tidy version, so an unchanged unit is not analysed again; a finding is
-never remembered.
+.clang-tidy files that apply to it and the clang-tidy version, so an unchanged unit is not
+analysed again; a finding is never remembered.
 
     tidy.py BUILD_DIR [PREFIX...]    BUILD_DIR holds the compile_commands.json of a built tree;
                                      PREFIX limits the run to sources under it, e.g. core/src
@@ -15,6 +15,7 @@ import os
 import shlex
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 TIDY = "clang-tidy-16"
@@ -59,12 +60,25 @@ def extra_arguments(source: str) -> list[str]:
     return ["--checks=-clang-analyzer-*"] if Path(source).parts[0] == "tests" else []
 
 
+def applying_configs(root: Path, source: Path) -> bytes:
+    """The .clang-tidy files from the unit's folder up to the root, each of which may apply."""
+    configs = b""
+    for folder in source.parents:
+        config = folder / ".clang-tidy"
+        if config.is_file():
+            configs += config.read_bytes()
+        if folder == root:
+            break
+    return configs
+
+
 def unit_key(entry: dict, root: Path, context: bytes, extra: list[str]) -> str:
     preprocessed = subprocess.run(preprocess_arguments(entry), cwd=entry["directory"], check=True,
                                   capture_output=True).stdout
     # Paths of the checkout (from __FILE__ and the flags) are left out, so clones share the cache.
     root_bytes = str(root).encode()
     digest = hashlib.sha256(context)
+    digest.update(applying_configs(root, Path(entry["file"])))
     digest.update(entry["command"].encode().replace(root_bytes, b"@"))
     digest.update(" ".join(extra).encode())
     digest.update(preprocessed.replace(root_bytes, b"@"))
@@ -91,9 +105,9 @@ def main() -> int:
     root = Path(__file__).resolve().parent.parent
     build = Path(sys.argv[1]).resolve()
     cache = cache_folder()
-    version = subprocess.run([TIDY, "--version"], check=True, capture_output=True).stdout
-    context = version + (root / ".clang-tidy").read_bytes()
+    context = subprocess.run([TIDY, "--version"], check=True, capture_output=True).stdout
     units = own_units(root, build, sys.argv[2:])
+    started = time.monotonic()
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
         futures = [pool.submit(check, entry, root, build, context, cache) for entry in units]
@@ -102,7 +116,7 @@ def main() -> int:
             if findings:
                 failed += 1
                 print(f"--- {source}\n{findings}", flush=True)
-    print(f"clang-tidy: {len(units)} units, {failed} with findings")
+    print(f"clang-tidy: {len(units)} units, {failed} with findings, {time.monotonic() - started:.0f} s")
     return 1 if failed else 0
 
 

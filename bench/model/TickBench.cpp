@@ -196,14 +196,17 @@ std::string writeSettings(const tessary::test::TemporaryFolder& folder, const st
     preferences.vaults.push_back(lockcore::Vault::make("V", image, std::nullopt));
   }
   const std::vector<std::pair<QString, std::string>> apps{
-      {"Editor", "/usr/bin/less %f"}, {"Terminal", "/usr/bin/xterm"}, {"Chat", "/usr/bin/python3 /opt/chat/chat.py"}};
+      {QStringLiteral("Editor"), "/usr/bin/less %f"},
+      {QStringLiteral("Terminal"), "/usr/bin/xterm"},
+      {QStringLiteral("Chat"), "/usr/bin/python3 /opt/chat/chat.py"}};
   std::filesystem::create_directories(folder / "applications");
   for (const auto& [name, exec] : apps) {
     const std::string file = folder / ("applications/org.example." + name.toStdString() + ".desktop");
     std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=" << name.toStdString() << "\nExec=" << exec
                         << "\n";
-    const RestrictedApp app{
-        .id = "org.example." + name + ".desktop", .name = name, .path = QString::fromStdString(file)};
+    const RestrictedApp app{.id = QStringLiteral("org.example.") + name + QStringLiteral(".desktop"),
+                            .name = name,
+                            .path = QString::fromStdString(file)};
     catalog.addEntry(ApplicationEntry{.path = app.path,
                                       .identifier = app.id,
                                       .name = name,

@@ -15,7 +15,7 @@ protected:
   // A registered vault, attached when the model starts.
   lockcore::Vault startWithOpenVault() {
     Preferences preferences;
-    const lockcore::Vault vault = seedVault(preferences, "Work");
+    lockcore::Vault vault = seedVault(preferences, "Work");
     seed(preferences);
     platform.tool().attachExternally(vault.path);
     startModel();

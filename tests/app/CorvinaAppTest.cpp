@@ -20,7 +20,7 @@ class CorvinaAppTest : public ModelOnFakes {
 protected:
   lockcore::Vault seedOpenVault() {
     Preferences preferences;
-    const lockcore::Vault vault = seedVault(preferences, "Work");
+    lockcore::Vault vault = seedVault(preferences, "Work");
     seed(preferences);
     platform.tool().attachExternally(vault.path);
     return vault;
@@ -57,7 +57,7 @@ TEST_F(CorvinaAppTest, OneModelIsSharedAndClosingTheWindowDoesNotQuit) {
   CorvinaApp& app = start();
   EXPECT_EQ(app.delegate().model(), &app.model());
   EXPECT_EQ(&app.window().contentView()->model(), &app.model());
-  EXPECT_EQ(app.window().windowTitle(), "Tessary");
+  EXPECT_EQ(app.window().windowTitle(), QStringLiteral("Tessary"));
   EXPECT_EQ(app.window().size(), QSize(1080, 760));
   EXPECT_EQ(app.window().minimumSize(), QSize(900, 650));
   EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());

@@ -50,8 +50,8 @@ TEST_F(TrayOnDesktopTest, TheTrayIsAvailableAndItsMenuHasTheItems) {
   for (const QAction* action : tray.menu().actions()) {
     if (action->isVisible()) items << (action->isSeparator() ? QStringLiteral("---") : action->text());
   }
-  EXPECT_EQ(items, (QStringList{textOf(*model_, TextKey::menuShow), textOf(*model_, TextKey::lockAll), "---",
-                                textOf(*model_, TextKey::quit)}));
+  EXPECT_EQ(items, (QStringList{textOf(*model_, TextKey::menuShow), textOf(*model_, TextKey::lockAll),
+                                QStringLiteral("---"), textOf(*model_, TextKey::quit)}));
 }
 
 bool isMounted(const fs::path& mountPoint) {

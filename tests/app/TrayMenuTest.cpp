@@ -33,14 +33,14 @@ protected:
 };
 
 TEST_F(TrayMenuTest, ShowsItsItemsInOrderWithTheLinesOnlyWhileTheyHold) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   Preferences preferences;
   preferences.apps.append(editor);
   seed(preferences);
   startModel();
   TrayMenu tray(*model_);
   EXPECT_EQ(shownItems(tray),
-            (QStringList{text(TextKey::menuShow), text(TextKey::lockAll), "---", text(TextKey::quit)}));
+            (QStringList{text(TextKey::menuShow), text(TextKey::lockAll), QStringLiteral("---"), text(TextKey::quit)}));
 
   model_->setAlert(TextKey::lockFailed);
   const RunningApplication running = platform.workspace().start(editor.id);
@@ -50,13 +50,13 @@ TEST_F(TrayMenuTest, ShowsItsItemsInOrderWithTheLinesOnlyWhileTheyHold) {
   ASSERT_TRUE(fakes::spinUntil([&] { return !model_->restriction().appFailures().isEmpty(); }));
   EXPECT_EQ(shownItems(tray),
             (QStringList{text(TextKey::menuShow), text(TextKey::lockFailed), text(TextKey::appRefused),
-                         text(TextKey::lockAll), "---", text(TextKey::quit)}));
+                         text(TextKey::lockAll), QStringLiteral("---"), text(TextKey::quit)}));
   // The two lines are text, not commands.
-  EXPECT_FALSE(action(tray, "alertLine")->isEnabled());
-  EXPECT_FALSE(action(tray, "appRefusedLine")->isEnabled());
+  EXPECT_FALSE(action(tray, QStringLiteral("alertLine"))->isEnabled());
+  EXPECT_FALSE(action(tray, QStringLiteral("appRefusedLine"))->isEnabled());
 
   model_->clearAlert();
-  EXPECT_FALSE(action(tray, "alertLine")->isVisible());
+  EXPECT_FALSE(action(tray, QStringLiteral("alertLine"))->isVisible());
 }
 
 TEST_F(TrayMenuTest, LockAllIsDisabledWhileBusyAndLocksEverything) {
@@ -66,7 +66,7 @@ TEST_F(TrayMenuTest, LockAllIsDisabledWhileBusyAndLocksEverything) {
   platform.tool().attachExternally(vault.path);
   startModel();
   TrayMenu tray(*model_);
-  QAction* lockAll = action(tray, "lockAllAction");
+  QAction* lockAll = action(tray, QStringLiteral("lockAllAction"));
   EXPECT_TRUE(lockAll->isEnabled());
 
   const auto gate = platform.tool().holdNext("detach");
@@ -86,9 +86,9 @@ TEST_F(TrayMenuTest, TextsFollowALanguageChangeAtOnce) {
   for (const Language language : lockcore::kAllLanguages) {
     SCOPED_TRACE(std::string(lockcore::rawValue(language)));
     model_->setLanguage(fromUtf8(lockcore::rawValue(language)));
-    EXPECT_EQ(shownItems(tray),
-              (QStringList{textOf(language, TextKey::menuShow), textOf(language, TextKey::quitFailed),
-                           textOf(language, TextKey::lockAll), "---", textOf(language, TextKey::quit)}));
+    EXPECT_EQ(shownItems(tray), (QStringList{textOf(language, TextKey::menuShow), textOf(language, TextKey::quitFailed),
+                                             textOf(language, TextKey::lockAll), QStringLiteral("---"),
+                                             textOf(language, TextKey::quit)}));
   }
 }
 
@@ -97,8 +97,8 @@ TEST_F(TrayMenuTest, ItsCommandsAskTheApplication) {
   TrayMenu tray(*model_);
   QSignalSpy show(&tray, &TrayMenu::showRequested);
   QSignalSpy quit(&tray, &TrayMenu::quitRequested);
-  action(tray, "showAction")->trigger();
-  action(tray, "quitAction")->trigger();
+  action(tray, QStringLiteral("showAction"))->trigger();
+  action(tray, QStringLiteral("quitAction"))->trigger();
   EXPECT_EQ(show.count(), 1);
   EXPECT_EQ(quit.count(), 1);
 }

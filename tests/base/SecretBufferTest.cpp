@@ -65,7 +65,7 @@ TEST(SecretBuffer, MovesWithoutCopyingAndZeroesWhatItReplaces) {
   const std::uint8_t* const block = source.bytes().data();
   SecretBuffer moved(std::move(source));
   EXPECT_EQ(moved.bytes().data(), block);
-  EXPECT_EQ(source.size(), 0U);  // the moved-from state is the point
+  EXPECT_EQ(source.size(), 0U);  // NOLINT(bugprone-use-after-move): the moved-from state is the point
 
   SecretBuffer replacement;
   replacement.append("second");

@@ -29,6 +29,7 @@ using tessary::test::readBytes;
 using tessary::test::ScopedUmask;
 using tessary::test::snapshot;
 using tessary::test::TemporaryFolder;
+using namespace std::string_literals;
 using tessary::test::writeBytes;
 namespace fs = std::filesystem;
 
@@ -85,7 +86,7 @@ protected:
 
 TEST_F(WriteFileAtomically, WritesTheExactBytesPrivatelyAndLeavesNothingElse) {
   const ScopedUmask openUmask(0);
-  const std::string bytes("{\"a\":1}\n\0\xff binary", 18);
+  const std::string bytes = "{\"a\":1}\n\0\xff binary"s;
   writeFileAtomically(target_, bytes);
   EXPECT_EQ(readBytes(target_), bytes);
   EXPECT_EQ(permissionsOf(target_), 0600);

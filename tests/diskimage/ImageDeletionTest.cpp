@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <cstdio>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -196,7 +196,7 @@ TEST_F(ImageDeletion, ALinkInAFolderAnotherUserCanChangeIsRefused) {
 TEST_F(ImageDeletion, NeverReachesIntoAnotherMountInsideTheImage) {
   const fs::path image = sandbox().root() / "Vault.sparsebundle";
   copyImage(image);
-  const auto disk = sandbox().mountSmallDisk("Vault.sparsebundle/data/disk", 1024 * 1024);
+  const auto disk = sandbox().mountSmallDisk("Vault.sparsebundle/data/disk", std::size_t{1024} * 1024);
   if (!disk) GTEST_SKIP() << "cannot mount a tmpfs here";
   precious(*disk);
   // A bind mount shares the image's filesystem: only the mount tells it apart.

@@ -329,7 +329,7 @@ void fill(const std::filesystem::path& folder) {
 }
 
 TEST_F(FullDisk, FailuresLeaveNothingBrokenAndNothingLost) {
-  const auto disk = sandbox().mountSmallDisk("small", 1024 * 1024);
+  const auto disk = sandbox().mountSmallDisk("small", std::size_t{1024} * 1024);
   if (!disk) GTEST_SKIP() << "cannot mount a small tmpfs here, so there is no full disk to test on";
   const std::string kept = (*disk / "Kept.sparsebundle").string();
   ASSERT_EQ(create(kept, "Kept", kPassword).status, 0);
@@ -339,7 +339,7 @@ TEST_F(FullDisk, FailuresLeaveNothingBrokenAndNothingLost) {
   fill(*disk);
 
   // Writing into the vault fails cleanly.
-  EXPECT_THROW(writeFile(folder / "big.bin", std::string(64 * 1024, 'b')), std::system_error);
+  EXPECT_THROW(writeFile(folder / "big.bin", std::string(std::size_t{64} * 1024, 'b')), std::system_error);
   ASSERT_EQ(detach(listedImage(kept)->device).status, 0);
 
   // A new image does not fit and leaves nothing half made.

@@ -52,12 +52,13 @@ std::vector<std::string> mergedEnvironment(const std::map<std::string, std::stri
     const std::string name(text.substr(0, text.find('=')));
     if (!overrides.contains(name)) entries.emplace_back(text);
   }
-  for (const auto& [name, value] : overrides) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : overrides) entries.emplace_back(name + "=").append(value);
   return entries;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> result;
+  result.reserve(strings.size() + 1);
   for (std::string& text : strings) result.push_back(text.data());
   result.push_back(nullptr);
   return result;

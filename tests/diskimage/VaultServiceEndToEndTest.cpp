@@ -109,7 +109,7 @@ TEST_F(VaultServiceEndToEnd, FilesAreEncryptedOnDiskAndComeBackByteForByte) {
                                                   testing::HasSubstr("写真"))));
   }
   EXPECT_EQ(stored.contents.find("plaintext-marker-4412"), std::string::npos);
-  EXPECT_EQ(stored.contents.find(photo.substr(1024 * 1024, 64)), std::string::npos);
+  EXPECT_EQ(stored.contents.find(photo.substr(std::size_t{1024} * 1024, 64)), std::string::npos);
   EXPECT_EQ(stored.contents.find("diary-entry-7731"), std::string::npos);
 
   service().unlock(path(), kPassword);

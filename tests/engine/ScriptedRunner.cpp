@@ -18,6 +18,7 @@ ScriptedRunner& ScriptedRunner::fail(std::exception_ptr error) {
 
 std::vector<std::vector<std::string>> ScriptedRunner::argumentLists() const {
   std::vector<std::vector<std::string>> lists;
+  lists.reserve(runs_.size());
   for (const RecordedRun& run : runs_) lists.push_back(run.arguments);
   return lists;
 }

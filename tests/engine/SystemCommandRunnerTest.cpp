@@ -337,13 +337,14 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
   std::vector<std::vector<std::string>> outputs(kThreads);
   {
     std::vector<std::jthread> threads;
+    threads.reserve(kThreads);
     for (int thread = 0; thread < kThreads; ++thread) {
       threads.emplace_back([thread, &outputs] {
         for (int run = 0; run < kRunsPerThread; ++run) {
           const std::string tag = std::to_string(thread) + "." + std::to_string(run);
           const std::vector<std::uint8_t> input = bytes("in" + tag);
           const CommandResult result = SystemCommandRunner().run(
-              "/bin/sh", {"-c", "cat; printf ' out%s\\n' \"$1\"; ls /proc/$$/fd; exit $2", "sh", tag, "5"}, input,
+              "/bin/sh", {"-c", R"(cat; printf ' out%s\n' "$1"; ls /proc/$$/fd; exit $2)", "sh", tag, "5"}, input,
               kTimeLimit);
           outputs[static_cast<std::size_t>(thread)].push_back(text(result.output) + " " +
                                                               std::to_string(result.status));
@@ -355,8 +356,9 @@ TEST(SystemCommandRunner, ConcurrentCallsStayIndependent) {
     for (int run = 0; run < kRunsPerThread; ++run) {
       const std::string tag = std::to_string(thread) + "." + std::to_string(run);
       // Each child sees its own input and none of the pipes of the children started beside it.
-      EXPECT_EQ(outputs[static_cast<std::size_t>(thread)][static_cast<std::size_t>(run)],
-                "in" + tag + " out" + tag + "\n0\n1\n2\n 5");
+      std::string expected = "in" + tag;
+      expected.append(" out").append(tag).append("\n0\n1\n2\n 5");
+      EXPECT_EQ(outputs[static_cast<std::size_t>(thread)][static_cast<std::size_t>(run)], expected);
     }
   }
   EXPECT_TRUE(hasNoChildren());

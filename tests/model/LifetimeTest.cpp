@@ -11,7 +11,7 @@ using LifetimeTest = ModelTest;
 TEST_F(LifetimeTest, OperationsInFlightOutliveTheModelHarmlessly) {
   Preferences preferences;
   const lockcore::Vault vault = seedVault(preferences, "Docs");
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   preferences.apps.append(editor);
   seed(preferences);
   seedAppPassword();

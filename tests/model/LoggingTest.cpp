@@ -68,7 +68,7 @@ TEST_F(LoggingTest, AFailedVaultOperationNamesTheImageAndTheFaultButNoPassword) 
     const qsizetype before = warningsAbout(vault.path);
     fail();
     EXPECT_EQ(warningsAbout(vault.path), before + 1)
-        << log.warnings(QStringLiteral("tessary.vault")).join('\n').toStdString();
+        << log.warnings(QStringLiteral("tessary.vault")).join(QLatin1Char('\n')).toStdString();
   }
   platform.tool().failVerb("create");
   EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(created), QStringLiteral("New"), 1,

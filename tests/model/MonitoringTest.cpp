@@ -13,7 +13,7 @@ protected:
   AppModel& startMonitored(int idleMinutes = 5, bool lockOnSleep = true, bool lockOnScreenLock = true) {
     Preferences preferences;
     vault = seedVault(preferences, "Docs");
-    editor = restrictable("Editor");
+    editor = restrictable(QStringLiteral("Editor"));
     preferences.apps.append(editor);
     preferences.idleMinutes = idleMinutes;
     preferences.lockOnSleep = lockOnSleep;
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(MonitoringTest, TicksEveryThreeSecondsAndSweepsAtStart) {
-  const RestrictedApp notes = restrictable("Notes");
+  const RestrictedApp notes = restrictable(QStringLiteral("Notes"));
   Preferences preferences;
   preferences.apps.append(notes);
   seed(preferences);

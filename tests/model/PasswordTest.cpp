@@ -78,7 +78,7 @@ TEST_F(PasswordTest, TheFirstPasswordUnlocksTheApp) {
 
 TEST_F(PasswordTest, ChangingThePasswordEndsEverySessionAndAsksAppsToQuit) {
   seedAppPassword();
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   Preferences preferences;
   preferences.apps.append(editor);
   seed(preferences);

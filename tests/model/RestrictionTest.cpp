@@ -23,7 +23,7 @@ protected:
 
 TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
   Preferences preferences;
-  preferences.apps.append(restrictable("Listed"));
+  preferences.apps.append(restrictable(QStringLiteral("Listed")));
   seed(preferences);
   AppModel& model = start();
 
@@ -33,23 +33,30 @@ TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
   platform.catalog().addSessionComponent(QStringLiteral("org.example.Shell.desktop"));
 
   const auto entry = [&](const QString& path, const QString& identifier, std::optional<QString> executable) {
-    platform.catalog().addEntry(ApplicationEntry{
-        .path = path, .identifier = identifier, .name = QStringLiteral("X"), .iconName = {}, .executable = executable});
+    platform.catalog().addEntry(ApplicationEntry{.path = path,
+                                                 .identifier = identifier,
+                                                 .name = QStringLiteral("X"),
+                                                 .iconName = {},
+                                                 .executable = std::move(executable)});
     return path;
   };
   const QString sh = QStringLiteral("/bin/sh");
   const std::vector<std::pair<const char*, QString>> refused = {
-      {"another extension", entry("/apps/x.app", "x.desktop", sh)},
-      {"extension in another case", entry("/apps/x.Desktop", "x.desktop", sh)},
-      {"only an extension", entry("/apps/.desktop", "x.desktop", sh)},
+      {"another extension", entry(QStringLiteral("/apps/x.app"), QStringLiteral("x.desktop"), sh)},
+      {"extension in another case", entry(QStringLiteral("/apps/x.Desktop"), QStringLiteral("x.desktop"), sh)},
+      {"only an extension", entry(QStringLiteral("/apps/.desktop"), QStringLiteral("x.desktop"), sh)},
       {"no readable entry", QStringLiteral("/apps/unknown.desktop")},
-      {"no identifier", entry("/apps/noid.desktop", "", sh)},
-      {"no executable", entry("/apps/noexec.desktop", "noexec.desktop", std::nullopt)},
-      {"executable missing", entry("/apps/gone.desktop", "gone.desktop", "/nonexistent/tool")},
-      {"executable without x bits", entry("/apps/plain.desktop", "plain.desktop", QString::fromStdString(plainFile))},
-      {"executable is a folder", entry("/apps/folder.desktop", "folder.desktop", "/usr/bin")},
-      {"Tessary itself", entry("/apps/self.desktop", platform.catalog().ownIdentifier(), sh)},
-      {"a session component", entry("/apps/shell.desktop", "org.example.Shell.desktop", sh)},
+      {"no identifier", entry(QStringLiteral("/apps/noid.desktop"), QStringLiteral(""), sh)},
+      {"no executable", entry(QStringLiteral("/apps/noexec.desktop"), QStringLiteral("noexec.desktop"), std::nullopt)},
+      {"executable missing", entry(QStringLiteral("/apps/gone.desktop"), QStringLiteral("gone.desktop"),
+                                   QStringLiteral("/nonexistent/tool"))},
+      {"executable without x bits", entry(QStringLiteral("/apps/plain.desktop"), QStringLiteral("plain.desktop"),
+                                          QString::fromStdString(plainFile))},
+      {"executable is a folder",
+       entry(QStringLiteral("/apps/folder.desktop"), QStringLiteral("folder.desktop"), QStringLiteral("/usr/bin"))},
+      {"Tessary itself", entry(QStringLiteral("/apps/self.desktop"), platform.catalog().ownIdentifier(), sh)},
+      {"a session component",
+       entry(QStringLiteral("/apps/shell.desktop"), QStringLiteral("org.example.Shell.desktop"), sh)},
       {"already restricted", model.preferences().apps.front().path},
   };
   for (const auto& [description, path] : refused) {
@@ -60,23 +67,23 @@ TEST_F(RestrictionTest, CandidateRefusesWhatCannotBeRestricted) {
   }
 
   model.clearAlert();
-  platform.catalog().addEntry(ApplicationEntry{.path = "/apps/org.example.Notes.desktop",
-                                               .identifier = "org.example.Notes.desktop",
-                                               .name = "My.desktop Notes.desktop",
-                                               .iconName = "notes",
+  platform.catalog().addEntry(ApplicationEntry{.path = QStringLiteral("/apps/org.example.Notes.desktop"),
+                                               .identifier = QStringLiteral("org.example.Notes.desktop"),
+                                               .name = QStringLiteral("My.desktop Notes.desktop"),
+                                               .iconName = QStringLiteral("notes"),
                                                .executable = sh});
   const auto accepted = model.restriction().candidate(QStringLiteral("/apps/org.example.Notes.desktop"));
   ASSERT_TRUE(accepted);
-  EXPECT_EQ(accepted->id, "org.example.Notes.desktop");
-  EXPECT_EQ(accepted->name, "My Notes");
-  EXPECT_EQ(accepted->path, "/apps/org.example.Notes.desktop");
+  EXPECT_EQ(accepted->id, QStringLiteral("org.example.Notes.desktop"));
+  EXPECT_EQ(accepted->name, QStringLiteral("My Notes"));
+  EXPECT_EQ(accepted->path, QStringLiteral("/apps/org.example.Notes.desktop"));
   EXPECT_FALSE(model.alert());
   EXPECT_EQ(model.preferences().apps.size(), 1);  // nothing stored yet
 }
 
 TEST_F(RestrictionTest, AddingAsksForThePasswordThenQuitsRunningInstances) {
   AppModel& model = startWithPassword();
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   const RunningApplication first = platform.workspace().start(editor.id);
   const RunningApplication second = platform.workspace().start(editor.id);
   const RunningApplication other = platform.workspace().start(QStringLiteral("org.example.Other.desktop"));
@@ -100,7 +107,7 @@ TEST_F(RestrictionTest, AddingAsksForThePasswordThenQuitsRunningInstances) {
 TEST_F(RestrictionTest, NothingIsAddedWithoutASuccessfulAuthentication) {
   {
     AppModel& model = start();  // no app password yet
-    fakes::finish(model.restriction().addApp(restrictable("Editor")));
+    fakes::finish(model.restriction().addApp(restrictable(QStringLiteral("Editor"))));
     EXPECT_EQ(model.alert(), TextKey::setAppPasswordFirst);
     EXPECT_FALSE(model.appPassword().authenticationRequest());
     EXPECT_TRUE(model.preferences().apps.isEmpty());
@@ -108,7 +115,7 @@ TEST_F(RestrictionTest, NothingIsAddedWithoutASuccessfulAuthentication) {
   seedAppPassword();
   AppModel& model = *model_;
   model.clearAlert();
-  fakes::Running adding(model.restriction().addApp(restrictable("Editor")));
+  fakes::Running adding(model.restriction().addApp(restrictable(QStringLiteral("Editor"))));
   cancelAuthentication();
   adding.result();
   EXPECT_TRUE(model.preferences().apps.isEmpty());
@@ -119,7 +126,7 @@ TEST_F(RestrictionTest, AnUnreadablePasswordStoreStopsTheOperation) {
   AppModel& model = start();
   fs::create_directories(appPasswordPath().parent_path());
   std::ofstream(appPasswordPath()) << "{\"broken\":";
-  fakes::finish(model.restriction().removeApp(restrictable("Editor")));
+  fakes::finish(model.restriction().removeApp(restrictable(QStringLiteral("Editor"))));
   EXPECT_EQ(model.alert(), TextKey::credentialUnavailable);
   EXPECT_FALSE(model.appPassword().authenticationRequest());
 }
@@ -129,15 +136,15 @@ TEST_F(RestrictionTest, AddingWhileTheSettingsAreUnusableDoesNothing) {
   seedRaw("[]");
   AppModel& model = start();
   model.clearAlert();
-  fakes::finish(model.restriction().addApp(restrictable("Editor")));
+  fakes::finish(model.restriction().addApp(restrictable(QStringLiteral("Editor"))));
   EXPECT_FALSE(model.appPassword().authenticationRequest());
   EXPECT_FALSE(model.alert());
   EXPECT_TRUE(model.preferences().apps.isEmpty());
 }
 
 TEST_F(RestrictionTest, RemovingForgetsTheRecordItsSessionAndItsFailures) {
-  const RestrictedApp editor = restrictable("Editor");
-  const RestrictedApp notes = restrictable("Notes");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
+  const RestrictedApp notes = restrictable(QStringLiteral("Notes"));
   AppModel& model = startWithPassword({editor, notes});
   const RunningApplication stubborn = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(stubborn);
@@ -161,7 +168,7 @@ TEST_F(RestrictionTest, RemovingForgetsTheRecordItsSessionAndItsFailures) {
 }
 
 TEST_F(RestrictionTest, EachProcessIsAskedToQuitOnce) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   Preferences preferences;
   preferences.apps.append(editor);
   seed(preferences);
@@ -191,7 +198,7 @@ TEST_F(RestrictionTest, EachProcessIsAskedToQuitOnce) {
 }
 
 TEST_F(RestrictionTest, AnAppStillRunningAfterTheRequestIsAFailure) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   AppModel& model = startWithPassword({editor});
   const RunningApplication stubborn = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(stubborn);
@@ -213,7 +220,7 @@ TEST_F(RestrictionTest, AnAppStillRunningAfterTheRequestIsAFailure) {
 }
 
 TEST_F(RestrictionTest, WhatTheRequestMayNotHaveReachedIsAskedOnceMoreBeforeARefusalCounts) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   AppModel& model = startWithPassword({editor});
   // Still starting when asked: its window could not act on the request yet.
   const RunningApplication starting = platform.workspace().start(editor.id);
@@ -240,7 +247,7 @@ TEST_F(RestrictionTest, WhatTheRequestMayNotHaveReachedIsAskedOnceMoreBeforeARef
 }
 
 TEST_F(RestrictionTest, NothingIsAskedAgainOnceASessionOpened) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   AppModel& model = startWithPassword({editor});
   const RunningApplication running = platform.workspace().start(editor.id);
   platform.workspace().refuseQuit(running);
@@ -303,7 +310,7 @@ TEST_F(RestrictionTest, AnAnswerArrivingWhileTheSheetIsVerifyingIsTheOnlyOneCoun
 }
 
 TEST_F(RestrictionTest, AnAuthorizedLaunchOpensASessionFirst) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   AppModel& model = startWithPassword({editor});
   fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);
@@ -319,16 +326,16 @@ TEST_F(RestrictionTest, AnAuthorizedLaunchOpensASessionFirst) {
 }
 
 TEST_F(RestrictionTest, ALaunchThatCannotHappenReportsAppFailed) {
-  const RestrictedApp editor = restrictable("Editor");
-  const RestrictedApp moved = restrictable("Moved");
-  const RestrictedApp replaced = restrictable("Replaced");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
+  const RestrictedApp moved = restrictable(QStringLiteral("Moved"));
+  const RestrictedApp replaced = restrictable(QStringLiteral("Replaced"));
   AppModel& model = startWithPassword({editor, moved, replaced});
   platform.catalog().removeEntry(moved.path);
   platform.catalog().addEntry(ApplicationEntry{.path = replaced.path,
-                                               .identifier = "org.example.Impostor.desktop",
-                                               .name = "Replaced",
+                                               .identifier = QStringLiteral("org.example.Impostor.desktop"),
+                                               .name = QStringLiteral("Replaced"),
                                                .iconName = {},
-                                               .executable = "/bin/sh"});
+                                               .executable = QStringLiteral("/bin/sh")});
   platform.catalog().setLaunchSucceeds(false);
 
   for (const RestrictedApp& app : {moved, replaced, editor}) {
@@ -344,7 +351,7 @@ TEST_F(RestrictionTest, ALaunchThatCannotHappenReportsAppFailed) {
 }
 
 TEST_F(RestrictionTest, EndingASessionAsksAgainAndReportsARefusal) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   AppModel& model = startWithPassword({editor});
   fakes::Running launching(model.restriction().authorizeLaunch(editor));
   EXPECT_EQ(answerAuthentication(kAppPassword), std::nullopt);

@@ -26,7 +26,7 @@ const std::string kValidRecord = R"({"vaults":[],"apps":[],"language":"ja","idle
 TEST_F(SettingsTest, StartsWithDefaultsAndCreatesNothingWithoutAFile) {
   AppModel& model = start();
   EXPECT_EQ(model.preferences(), Preferences{});
-  EXPECT_EQ(model.preferences().language, "system");
+  EXPECT_EQ(model.preferences().language, QStringLiteral("system"));
   EXPECT_EQ(model.preferences().idleMinutes, 5);
   EXPECT_TRUE(model.preferences().lockOnSleep);
   EXPECT_TRUE(model.storageAvailable());
@@ -38,7 +38,7 @@ TEST_F(SettingsTest, StartsWithDefaultsAndCreatesNothingWithoutAFile) {
 TEST_F(SettingsTest, LoadsTheFileOnce) {
   Preferences preferences;
   seedVault(preferences, "Docs");
-  preferences.apps.append(restrictable("Editor"));
+  preferences.apps.append(restrictable(QStringLiteral("Editor")));
   preferences.language = QStringLiteral("ko");
   preferences.idleMinutes = 0;
   preferences.lockOnSleep = false;

@@ -96,8 +96,8 @@ TEST_F(ToolRunLogTest, NeitherTheInputNorTheOtherArgumentsAreLogged) {
 
   const QStringList lines = log.lines(kVault);
   EXPECT_EQ(lines.size(), 3);
-  EXPECT_THAT(lines.join('\n').toStdString(), Not(HasSubstr("Secret-Pass")));
-  EXPECT_THAT(lines.join('\n').toStdString(), Not(HasSubstr("Private")));
+  EXPECT_THAT(lines.join(QLatin1Char('\n')).toStdString(), Not(HasSubstr("Secret-Pass")));
+  EXPECT_THAT(lines.join(QLatin1Char('\n')).toStdString(), Not(HasSubstr("Private")));
 }
 
 class ModelToolLogTest : public ModelTest {
@@ -108,7 +108,7 @@ protected:
 TEST_F(ModelToolLogTest, TheModelsToolRunsAreLogged) {
   AppModel& model = start();
   fakes::finish(model.refresh());
-  EXPECT_THAT(log.lines(kVault).join('\n').toStdString(), HasSubstr("tool info: status 0"));
+  EXPECT_THAT(log.lines(kVault).join(QLatin1Char('\n')).toStdString(), HasSubstr("tool info: status 0"));
 }
 
 }  // namespace

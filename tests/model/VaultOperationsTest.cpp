@@ -137,10 +137,11 @@ TEST_F(VaultOperationsTest, ABusyModelRefusesSilently) {
   EXPECT_FALSE(fakes::finish(model.lock(vaults[1])));
   fakes::finish(model.deleteVault(vaults[1]));
   fakes::finish(model.importVault(QString::fromStdString(folder / "other.sparsebundle")));
-  EXPECT_FALSE(fakes::finish(model.createVault(QString::fromStdString(folder / "new.sparsebundle"), "New", 1,
-                                               QStringLiteral("1234"), PasswordKind::digits)));
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[1], CurrentPasswordText("1234"), NewPasswordText("5678"),
-                                                    PasswordKind::digits)),
+  EXPECT_FALSE(
+      fakes::finish(model.createVault(QString::fromStdString(folder / "new.sparsebundle"), QStringLiteral("New"), 1,
+                                      QStringLiteral("1234"), PasswordKind::digits)));
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[1], CurrentPasswordText(QStringLiteral("1234")),
+                                                    NewPasswordText(QStringLiteral("5678")), PasswordKind::digits)),
             TextKey::busy);
   EXPECT_FALSE(model.alert());
   EXPECT_TRUE(model.busy());
@@ -332,7 +333,7 @@ TEST_F(VaultOperationsTest, OpenShowsTheMountedFolderOfAnUnlockedVaultOnly) {
   ASSERT_TRUE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
   fakes::finish(model.open(vaults[0]));
   EXPECT_FALSE(model.alert());
-  EXPECT_EQ(platform.fileViewer().openedFolders(), QStringList{"/fake/Vaults/Docs"});
+  EXPECT_EQ(platform.fileViewer().openedFolders(), QStringList{QStringLiteral("/fake/Vaults/Docs")});
 
   model.reveal(vaults[0]);
   EXPECT_EQ(platform.fileViewer().revealedFiles(), QStringList{QString::fromStdString(vaults[0].path)});
@@ -341,7 +342,7 @@ TEST_F(VaultOperationsTest, OpenShowsTheMountedFolderOfAnUnlockedVaultOnly) {
   platform.fileViewer().setFileManagerMissing();
   fakes::finish(model.open(vaults[0]));
   EXPECT_EQ(model.alert(), TextKey::noFileManager);
-  EXPECT_EQ(model.alertFolder(), "/fake/Vaults/Docs");
+  EXPECT_EQ(model.alertFolder(), QStringLiteral("/fake/Vaults/Docs"));
   model.setAlert(TextKey::busy);
   EXPECT_TRUE(model.alertFolder().isEmpty());
 }
@@ -349,16 +350,16 @@ TEST_F(VaultOperationsTest, OpenShowsTheMountedFolderOfAnUnlockedVaultOnly) {
 TEST_F(VaultOperationsTest, ChangingAPasswordRecordsTheKindAndLeavesTheVaultLocked) {
   AppModel& model = startWith({"Docs"});
   ASSERT_TRUE(fakes::finish(model.unlock(vaults[0], QStringLiteral("1234"))));
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], CurrentPasswordText("1234"), NewPasswordText("abcd"),
-                                                    PasswordKind::letters)),
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], CurrentPasswordText(QStringLiteral("1234")),
+                                                    NewPasswordText(QStringLiteral("abcd")), PasswordKind::letters)),
             std::nullopt);
   EXPECT_EQ(model.preferences().vaults.front().passwordKind, PasswordKind::letters);
   EXPECT_EQ(model.state(vaults[0]), VaultState::locked);
   EXPECT_EQ(platform.tool().password(vaults[0].path), "abcd");
   EXPECT_FALSE(model.busy());
 
-  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], CurrentPasswordText("wrong"), NewPasswordText("efgh"),
-                                                    PasswordKind::letters)),
+  EXPECT_EQ(fakes::finish(model.changeVaultPassword(vaults[0], CurrentPasswordText(QStringLiteral("wrong")),
+                                                    NewPasswordText(QStringLiteral("efgh")), PasswordKind::letters)),
             TextKey::passwordChangeFailed);
   EXPECT_FALSE(model.alert());  // returned to the sheet, not shown as an alert
   EXPECT_EQ(platform.tool().password(vaults[0].path), "abcd");
@@ -445,7 +446,7 @@ TEST_F(VaultOperationsTest, LockAllFailsEveryVaultWhenTheListCannotBeRead) {
 TEST_F(VaultOperationsTest, LockAllWhileBusyStillEndsSessionsAndAsksAppsToQuit) {
   Preferences preferences;
   vaults.push_back(seedVault(preferences, "Docs"));
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   preferences.apps.append(editor);
   seed(preferences);
   AppModel& model = start();
@@ -467,7 +468,7 @@ TEST_F(VaultOperationsTest, LockAllWhileBusyStillEndsSessionsAndAsksAppsToQuit) 
 TEST_F(VaultOperationsTest, LockAllFailsWhenARestrictedAppKeepsRunning) {
   Preferences preferences;
   vaults.push_back(seedVault(preferences, "Docs"));
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   preferences.apps.append(editor);
   seed(preferences);
   AppModel& model = start();

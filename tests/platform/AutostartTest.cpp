@@ -91,7 +91,7 @@ TEST_F(AutostartTest, TurningOnWritesAnEntryThatStartsTheTrayOnlyAndTurningOffRe
 }
 
 TEST_F(AutostartTest, ProgramPathsWithOddCharactersStartThatVeryProgram) {
-  for (const std::string relative : {"My Apps/tessary", "\"quoted\" $HOME `x` back\\slash/tessary", "日本語/tessary"}) {
+  for (const std::string relative : {"My Apps/tessary", R"("quoted" $HOME `x` back\slash/tessary)", "日本語/tessary"}) {
     SCOPED_TRACE(relative);
     const std::string odd = program(relative);
     XdgAutostart entry = autostart(odd);

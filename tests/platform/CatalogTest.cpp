@@ -35,20 +35,25 @@ protected:
     systemData_ = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", dataHome_->path().toUtf8());
     qputenv("XDG_DATA_DIRS", systemData_->path().toUtf8());
-    write("editor.desktop",
+    write(QStringLiteral("editor.desktop"),
           "[Desktop Entry]\nType=Application\nName=Alpha Editor\nName[ja]=アルファ エディタ\n"
           "Exec=sh -c 'exec cat \"$@\"' editor %F\nIcon=accessories-text-editor\n");
-    write("tool.desktop", "[Desktop Entry]\nType=Application\nName=Beta Tool\nTryExec=true\nExec=sleep 1\n");
-    write("kde/viewer.desktop", "[Desktop Entry]\nType=Application\nName=Gamma Viewer\nExec=/bin/cat %u\n");
-    write("notes.txt", "not a program\n");
+    write(QStringLiteral("tool.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Beta Tool\nTryExec=true\nExec=sleep 1\n");
+    write(QStringLiteral("kde/viewer.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Gamma Viewer\nExec=/bin/cat %u\n");
+    write(QStringLiteral("notes.txt"), "not a program\n");
     QFile::setPermissions(applications(QStringLiteral("notes.txt")), QFile::ReadOwner | QFile::WriteOwner);
-    write("data.desktop", "[Desktop Entry]\nType=Application\nName=Not Runnable\nExec=" +
-                              applications(QStringLiteral("notes.txt")).toUtf8() + "\n");
-    write("activatable.desktop", "[Desktop Entry]\nType=Application\nName=Delta Service\nDBusActivatable=true\n");
-    write("helper.desktop", "[Desktop Entry]\nType=Application\nName=Hidden Helper\nNoDisplay=true\nExec=cat\n");
-    write("removed.desktop", "[Desktop Entry]\nType=Application\nName=Removed\nHidden=true\nExec=cat\n");
-    write("link.desktop", "[Desktop Entry]\nType=Link\nName=Website\nURL=file:///\n");
-    write("uninstalled.desktop",
+    write(QStringLiteral("data.desktop"), "[Desktop Entry]\nType=Application\nName=Not Runnable\nExec=" +
+                                              applications(QStringLiteral("notes.txt")).toUtf8() + "\n");
+    write(QStringLiteral("activatable.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Delta Service\nDBusActivatable=true\n");
+    write(QStringLiteral("helper.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Hidden Helper\nNoDisplay=true\nExec=cat\n");
+    write(QStringLiteral("removed.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Removed\nHidden=true\nExec=cat\n");
+    write(QStringLiteral("link.desktop"), "[Desktop Entry]\nType=Link\nName=Website\nURL=file:///\n");
+    write(QStringLiteral("uninstalled.desktop"),
           "[Desktop Entry]\nType=Application\nName=Gone\nTryExec=/nonexistent/gone\nExec=/nonexistent/gone\n");
   }
   static void TearDownTestSuite() {
@@ -146,7 +151,7 @@ TEST_F(CatalogTest, ListsTheShownApplicationsByName) {
 TEST_F(CatalogTest, LaunchesThroughGioWhichMarksTheProcess) {
   const QTemporaryDir scratch;
   const QString marker = scratch.filePath(QStringLiteral("launched"));
-  write("marker.desktop",
+  write(QStringLiteral("marker.desktop"),
         "[Desktop Entry]\nType=Application\nName=Marker\nExec=sh -c 'printf %s "
         "\"$GIO_LAUNCHED_DESKTOP_FILE\" > " +
             marker.toUtf8() + ".tmp && mv " + marker.toUtf8() + ".tmp " + marker.toUtf8() + "'\n");
@@ -184,7 +189,7 @@ TEST_F(CatalogTest, NeverWaitsOnAnEntryThatIsNotARegularFile) {
   const QString device = applications(QStringLiteral("device.desktop"));
   ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
   // Valid, but far larger than any entry.
-  write("huge.desktop",
+  write(QStringLiteral("huge.desktop"),
         "[Desktop Entry]\nType=Application\nName=Huge\nExec=cat\nComment=" + QByteArray(2 << 20, 'x') + "\n");
   const QString huge = applications(QStringLiteral("huge.desktop"));
 

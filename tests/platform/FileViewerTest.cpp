@@ -36,7 +36,7 @@ public:
   QStringList urls;
 };
 
-QStringList fileManagerCalls(QDBusConnection connection) {
+QStringList fileManagerCalls(const QDBusConnection& connection) {
   const auto reply = connection.call(QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.tessary.Test"), QStringLiteral("Calls")));

@@ -35,7 +35,7 @@ struct NotifyCall {
   int timeout = 0;
 };
 
-QList<NotifyCall> notifyCalls(QDBusConnection connection) {
+QList<NotifyCall> notifyCalls(const QDBusConnection& connection) {
   const QDBusMessage reply =
       connection.call(QDBusMessage::createMethodCall(kServer, kPath, kTest, QStringLiteral("Calls")));
   QList<NotifyCall> calls;
@@ -53,7 +53,7 @@ QList<NotifyCall> notifyCalls(QDBusConnection connection) {
   return calls;
 }
 
-void emitFromServer(QDBusConnection connection, const QString& method, const QVariantList& arguments) {
+void emitFromServer(const QDBusConnection& connection, const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(kServer, kPath, kTest, method);
   call.setArguments(arguments);
   connection.call(call);
@@ -86,10 +86,10 @@ TEST_F(NotifierTest, SendsTheNotificationWithItsActionAndTheProgramsIcon) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return notifyCalls(connection).size() == 2; }, kPatience));
   const QList<NotifyCall> calls = notifyCalls(connection);
   for (const NotifyCall& call : calls) {
-    EXPECT_EQ(call.appName, "Tessary");
+    EXPECT_EQ(call.appName, QStringLiteral("Tessary"));
     EXPECT_EQ(call.replacesId, 0U);
-    EXPECT_EQ(call.icon, "org.tessary.Tessary");
-    EXPECT_EQ(call.desktopEntry, "org.tessary.Tessary");
+    EXPECT_EQ(call.icon, QStringLiteral("org.tessary.Tessary"));
+    EXPECT_EQ(call.desktopEntry, QStringLiteral("org.tessary.Tessary"));
     EXPECT_EQ(call.timeout, -1);
   }
   EXPECT_EQ(calls[0].summary, kWithAction.summary);

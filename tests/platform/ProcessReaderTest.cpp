@@ -71,7 +71,7 @@ public:
   std::string root() const { return root_.string(); }
   // A desktop entry beside the folder.
   std::string entry(const std::string& name, const std::string& body) const {
-    const std::string path = folder_ / (name + ".desktop");
+    std::string path = folder_ / (name + ".desktop");
     std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\n" << body;
     return path;
   }

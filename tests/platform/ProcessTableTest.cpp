@@ -32,16 +32,17 @@ StartName startedAs(const char* name, bool direct = false) { return StartName{{n
 // itself, a flatpak and a snap.
 RestrictedCommands restricted() {
   RestrictedCommands commands;
-  commands.add(command("/usr/lib/editor/editor-bin", {"editor"}, {}, false), "editor.desktop");
-  commands.add(command("/usr/bin/xterm", {"xterm"}, {}, false), "xterm.desktop");
-  commands.add(command("/usr/bin/python3.11", {"python3"}, {}, true, {"/usr/share/tool/tool.py"}), "tool.desktop");
-  commands.add(command("/usr/bin/python3.11", {"python3.11"}, {}, true), "python.desktop");
+  commands.add(command("/usr/lib/editor/editor-bin", {"editor"}, {}, false), QStringLiteral("editor.desktop"));
+  commands.add(command("/usr/bin/xterm", {"xterm"}, {}, false), QStringLiteral("xterm.desktop"));
+  commands.add(command("/usr/bin/python3.11", {"python3"}, {}, true, {"/usr/share/tool/tool.py"}),
+               QStringLiteral("tool.desktop"));
+  commands.add(command("/usr/bin/python3.11", {"python3.11"}, {}, true), QStringLiteral("python.desktop"));
   LaunchCommand flatpak;
   flatpak.flatpakId = "org.example.Viewer";
-  commands.add(flatpak, "org.example.Viewer.desktop");
+  commands.add(flatpak, QStringLiteral("org.example.Viewer.desktop"));
   LaunchCommand snap;
   snap.snapName = "notes";
-  commands.add(snap, "notes_notes.desktop");
+  commands.add(snap, QStringLiteral("notes_notes.desktop"));
   return commands;
 }
 

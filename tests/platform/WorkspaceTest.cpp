@@ -41,9 +41,12 @@ protected:
     dataHome_ = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", dataHome_->path().toUtf8());
     qputenv("XDG_DATA_DIRS", dataHome_->filePath(QStringLiteral("none")).toUtf8());
-    write(QStringLiteral("org.tessary.TestWindow.desktop"), "Name=Test Window\nExec=" + kWindowProgram + " %U\n");
-    write(QStringLiteral("background.desktop"), "Name=Background\nExec=" + kWindowProgram + " --no-window\n");
-    write(QStringLiteral("terminal.desktop"), "Name=Terminal\nExec=" + kWindowProgram + " --no-window\n");
+    write(QStringLiteral("org.tessary.TestWindow.desktop"),
+          QStringLiteral("Name=Test Window\nExec=") + kWindowProgram + QStringLiteral(" %U\n"));
+    write(QStringLiteral("background.desktop"),
+          QStringLiteral("Name=Background\nExec=") + kWindowProgram + QStringLiteral(" --no-window\n"));
+    write(QStringLiteral("terminal.desktop"),
+          QStringLiteral("Name=Terminal\nExec=") + kWindowProgram + QStringLiteral(" --no-window\n"));
     write(QStringLiteral("sleeper.desktop"), QStringLiteral("Name=Sleeper\nExec=sleep 3600\n"));
   }
   static void TearDownTestSuite() { dataHome_.reset(); }

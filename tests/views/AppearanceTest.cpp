@@ -85,8 +85,8 @@ TEST_F(AppearanceTest, TheLanguageSetsQtsTranslationsTheFontFamilyAndTheLocale) 
   seed(preferences);
   startModel();
   LocaleBinding binding(*model_);
-  EXPECT_EQ(binding.loadedTranslation(), "qtbase_ja");
-  EXPECT_EQ(QApplication::font().families().value(0), "Noto Sans CJK JP");
+  EXPECT_EQ(binding.loadedTranslation(), QStringLiteral("qtbase_ja"));
+  EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("Noto Sans CJK JP"));
 
   const struct {
     const char* tag;
@@ -102,13 +102,13 @@ TEST_F(AppearanceTest, TheLanguageSetsQtsTranslationsTheFontFamilyAndTheLocale) 
   for (const auto& [tag, translation, family, locale] : cases) {
     SCOPED_TRACE(tag);
     model_->setLanguage(QString::fromLatin1(tag));
-    EXPECT_EQ(binding.loadedTranslation(), translation);
-    EXPECT_EQ(QApplication::font().families().value(0), family);
+    EXPECT_EQ(binding.loadedTranslation(), QLatin1StringView(translation));
+    EXPECT_EQ(QApplication::font().families().value(0), QLatin1StringView(family));
     EXPECT_EQ(QLocale().language(), locale);
   }
   // Qt's own texts now come in the language: the standard Cancel button of Korean.
   model_->setLanguage(QStringLiteral("ko"));
-  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "취소");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
 }
 
 // Every text on screen comes from the text table in the current language, or is a number with a

@@ -60,23 +60,24 @@ protected:
 };
 
 TEST_F(ApplicationChooserTest, ItListsTheInstalledAppsAndFiltersThemByNameOrIdentifier) {
-  install({"Calendar", "Editor", "Mail"});
+  install({QStringLiteral("Calendar"), QStringLiteral("Editor"), QStringLiteral("Mail")});
   ApplicationChooser& chooser = openChooser();
   EXPECT_EQ(chooser.windowTitle(), textOf(*model_, TextKey::addApp));
   EXPECT_EQ(chooser.searchBar()->field()->placeholderText(), textOf(*model_, TextKey::searchApps));
   EXPECT_EQ(chooser.confirmButton()->text(), textOf(*model_, TextKey::addApp));
   EXPECT_EQ(chooser.cancelButton()->text(), textOf(*model_, TextKey::cancel));
-  EXPECT_EQ(shownNames(chooser), (QStringList{"Calendar", "Editor", "Mail"}));
+  EXPECT_EQ(shownNames(chooser),
+            (QStringList{QStringLiteral("Calendar"), QStringLiteral("Editor"), QStringLiteral("Mail")}));
   EXPECT_FALSE(chooser.list()->item(0)->icon().isNull());
   // The first one is ready to be chosen.
-  EXPECT_EQ(chooser.list()->currentItem()->text(), "Calendar");
+  EXPECT_EQ(chooser.list()->currentItem()->text(), QStringLiteral("Calendar"));
   EXPECT_TRUE(chooser.confirmButton()->isEnabled());
 
   type(chooser, QStringLiteral("mai"));
-  EXPECT_EQ(shownNames(chooser), QStringList{"Mail"});
-  EXPECT_EQ(chooser.list()->currentItem()->text(), "Mail");
+  EXPECT_EQ(shownNames(chooser), QStringList{QStringLiteral("Mail")});
+  EXPECT_EQ(chooser.list()->currentItem()->text(), QStringLiteral("Mail"));
   type(chooser, QStringLiteral("org.example.editor"));
-  EXPECT_EQ(shownNames(chooser), QStringList{"Editor"});
+  EXPECT_EQ(shownNames(chooser), QStringList{QStringLiteral("Editor")});
 
   type(chooser, QStringLiteral("zzqx"));
   EXPECT_TRUE(shownNames(chooser).isEmpty());
@@ -90,15 +91,15 @@ TEST_F(ApplicationChooserTest, ItListsTheInstalledAppsAndFiltersThemByNameOrIden
 }
 
 TEST_F(ApplicationChooserTest, AnAppAlreadyRestrictedIsMarkedAndNotOffered) {
-  install({"Calendar", "Editor", "Mail"});
+  install({QStringLiteral("Calendar"), QStringLiteral("Editor"), QStringLiteral("Mail")});
   Preferences preferences;
-  preferences.apps.append(restrictable("Calendar"));
+  preferences.apps.append(restrictable(QStringLiteral("Calendar")));
   ApplicationChooser& chooser = openChooser(preferences);
-  const QString marked = "Calendar · " + textOf(*model_, TextKey::restricted);
-  EXPECT_EQ(shownNames(chooser), (QStringList{marked, "Editor", "Mail"}));
+  const QString marked = QStringLiteral("Calendar · ") + textOf(*model_, TextKey::restricted);
+  EXPECT_EQ(shownNames(chooser), (QStringList{marked, QStringLiteral("Editor"), QStringLiteral("Mail")}));
   EXPECT_FALSE(chooser.list()->item(0)->flags().testFlag(Qt::ItemIsEnabled));
   // The first app that can still be added is the one ready to be chosen.
-  EXPECT_EQ(chooser.list()->currentItem()->text(), "Editor");
+  EXPECT_EQ(chooser.list()->currentItem()->text(), QStringLiteral("Editor"));
 
   // Found by its name, but never offered.
   type(chooser, QStringLiteral("calendar"));
@@ -106,11 +107,11 @@ TEST_F(ApplicationChooserTest, AnAppAlreadyRestrictedIsMarkedAndNotOffered) {
   EXPECT_FALSE(chooser.confirmButton()->isEnabled());
 
   model_->setLanguage(QStringLiteral("ko"));
-  EXPECT_EQ(chooser.list()->item(0)->text(), "Calendar · " + textOf(*model_, TextKey::restricted));
+  EXPECT_EQ(chooser.list()->item(0)->text(), QStringLiteral("Calendar · ") + textOf(*model_, TextKey::restricted));
 }
 
 TEST_F(ApplicationChooserTest, CancellingChangesNothing) {
-  install({"Editor"});
+  install({QStringLiteral("Editor")});
   ApplicationChooser& chooser = openChooser();
   QTest::keyClick(&chooser, Qt::Key_Escape);
   EXPECT_EQ(page_->chooser(), nullptr);
@@ -122,21 +123,21 @@ TEST_F(ApplicationChooserTest, CancellingChangesNothing) {
 }
 
 TEST_F(ApplicationChooserTest, TheChosenAppIsOfferedInTheConsentSheet) {
-  install({"Calendar", "Editor"});
+  install({QStringLiteral("Calendar"), QStringLiteral("Editor")});
   ApplicationChooser& chooser = openChooser();
   // The arrow keys move through the list while the search field has the focus.
   QTest::keyClick(chooser.searchBar()->field(), Qt::Key_Down);
-  EXPECT_EQ(chooser.list()->currentItem()->text(), "Editor");
+  EXPECT_EQ(chooser.list()->currentItem()->text(), QStringLiteral("Editor"));
   QTest::keyClick(chooser.searchBar()->field(), Qt::Key_Return);
   ASSERT_TRUE(fakes::spinUntil([this] { return view_->consentSheet() != nullptr; }));
-  EXPECT_EQ(view_->appCandidate(), restrictable("Editor"));
+  EXPECT_EQ(view_->appCandidate(), restrictable(QStringLiteral("Editor")));
   EXPECT_TRUE(view_->consentSheet()->isVisible());
   EXPECT_FALSE(model_->alert());
 }
 
 TEST_F(ApplicationChooserTest, ARefusedChoiceShowsTheModelsAlertAndNoConsentSheet) {
-  install({"Editor"});
-  platform.catalog().setOwnIdentifier(restrictable("Editor").id);
+  install({QStringLiteral("Editor")});
+  platform.catalog().setOwnIdentifier(restrictable(QStringLiteral("Editor")).id);
   ApplicationChooser& chooser = openChooser();
   QTest::mouseClick(chooser.confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(fakes::spinUntil([this] { return view_->alertBox() != nullptr; }));
@@ -148,7 +149,7 @@ TEST_F(ApplicationChooserTest, ARefusedChoiceShowsTheModelsAlertAndNoConsentShee
 }
 
 TEST_F(ApplicationChooserTest, ADesktopFileCanBePickedDirectly) {
-  const RestrictedApp tool = restrictable("Tool");
+  const RestrictedApp tool = restrictable(QStringLiteral("Tool"));
   ASSERT_TRUE(QDir().mkpath(QFileInfo(tool.path).path()));
   QFile file(tool.path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -64,7 +64,7 @@ protected:
   void enterAppPassword() {
     ASSERT_TRUE(fakes::spinUntil([this] { return view_->authenticationSheet() != nullptr; }));
     AppAuthenticationForm* sheet = view_->authenticationSheet();
-    QTest::keyClicks(child<QLineEdit>(*sheet, "passwordField"), kAppPassword);
+    QTest::keyClicks(child<QLineEdit>(*sheet, QStringLiteral("passwordField")), kAppPassword);
     QTest::keyClick(sheet, Qt::Key_Return);
     ASSERT_TRUE(fakes::spinUntil([this] { return !view_->authenticationSheet(); }));
   }
@@ -81,9 +81,12 @@ TEST_F(AppsPageTest, WithoutAppsThePageShowsItsEmptyState) {
 }
 
 TEST_F(AppsPageTest, RowsFollowTheSearchInStoredOrderOrShowTheNoResultsState) {
-  AppsPage& page = showApps({restrictable("Viewer"), restrictable("Editor"), restrictable("Notes")}, false);
+  AppsPage& page = showApps({restrictable(QStringLiteral("Viewer")), restrictable(QStringLiteral("Editor")),
+                             restrictable(QStringLiteral("Notes"))},
+                            false);
   EXPECT_FALSE(page.emptyState()->isVisible());
-  EXPECT_EQ(shownNames(page), (QStringList{"Viewer", "Editor", "Notes"}));
+  EXPECT_EQ(shownNames(page),
+            (QStringList{QStringLiteral("Viewer"), QStringLiteral("Editor"), QStringLiteral("Notes")}));
 
   typeQuery(QStringLiteral("zzqx"));
   EXPECT_TRUE(shownNames(page).isEmpty());
@@ -93,10 +96,11 @@ TEST_F(AppsPageTest, RowsFollowTheSearchInStoredOrderOrShowTheNoResultsState) {
 
   // The identifier is searched too.
   typeQuery(QStringLiteral("org.example.notes"));
-  EXPECT_EQ(shownNames(page), QStringList{"Notes"});
+  EXPECT_EQ(shownNames(page), QStringList{QStringLiteral("Notes")});
   EXPECT_FALSE(page.emptyState()->isVisible());
   typeQuery(QStringLiteral("example"));
-  EXPECT_EQ(shownNames(page), (QStringList{"Viewer", "Editor", "Notes"}));
+  EXPECT_EQ(shownNames(page),
+            (QStringList{QStringLiteral("Viewer"), QStringLiteral("Editor"), QStringLiteral("Notes")}));
 }
 
 TEST_F(AppsPageTest, TheAddButtonIsDisabledWhileTheSettingsAreUnusable) {
@@ -113,7 +117,7 @@ TEST_F(AppsPageTest, TheAddButtonIsDisabledWhileTheSettingsAreUnusable) {
 }
 
 TEST_F(AppsPageTest, TheRowFollowsTheSessionAndAFailureToQuit) {
-  const RestrictedApp editor = restrictable("Editor");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
   AppsPage& page = showApps({editor});
   ASSERT_EQ(page.rows().size(), 1);
   AppRow& row = *page.rows().front();
@@ -166,8 +170,8 @@ TEST_F(AppsPageTest, AFailureToQuitShowsFirstWhateverTheSession) {
 }
 
 TEST_F(AppsPageTest, RemovingAsksForTheAppPasswordButForNoConfirmation) {
-  const RestrictedApp editor = restrictable("Editor");
-  const RestrictedApp notes = restrictable("Notes");
+  const RestrictedApp editor = restrictable(QStringLiteral("Editor"));
+  const RestrictedApp notes = restrictable(QStringLiteral("Notes"));
   AppsPage& page = showApps({editor, notes});
   ASSERT_EQ(page.rows().size(), 2);
   AppRow* row = page.rows().front();
@@ -187,7 +191,7 @@ TEST_F(AppsPageTest, RemovingAsksForTheAppPasswordButForNoConfirmation) {
   ASSERT_TRUE(fakes::spinUntil([this] { return model_->preferences().apps.size() == 1; }));
   EXPECT_EQ(model_->preferences().apps.front(), notes);
   fakes::drainEvents();
-  EXPECT_EQ(shownNames(page), QStringList{"Notes"});
+  EXPECT_EQ(shownNames(page), QStringList{QStringLiteral("Notes")});
 }
 
 }  // namespace

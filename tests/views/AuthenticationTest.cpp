@@ -26,7 +26,9 @@ protected:
     return view.authenticationSheet();
   }
 
-  static QLineEdit* passwordField(AppAuthenticationForm& sheet) { return child<QLineEdit>(sheet, "passwordField"); }
+  static QLineEdit* passwordField(AppAuthenticationForm& sheet) {
+    return child<QLineEdit>(sheet, QStringLiteral("passwordField"));
+  }
 };
 
 TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed) {
@@ -35,8 +37,8 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
   AppAuthenticationForm* sheet = waitForSheet(view);
   ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(view.isCovered());
-  EXPECT_TRUE(child<QWidget>(view, "lockScreen")->isVisible());
-  EXPECT_FALSE(child<QWidget>(view, "splitView")->isVisible());
+  EXPECT_TRUE(child<QWidget>(view, QStringLiteral("lockScreen"))->isVisible());
+  EXPECT_FALSE(child<QWidget>(view, QStringLiteral("splitView"))->isVisible());
   EXPECT_FALSE(view.sidebar()->pageList()->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), sheet);
   EXPECT_TRUE(sheet->isModal());
@@ -47,7 +49,7 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
   EXPECT_TRUE(view.isCovered());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
 
-  QPushButton* unlock = child<QPushButton>(view, "unlockButton");
+  auto* unlock = child<QPushButton>(view, QStringLiteral("unlockButton"));
   ASSERT_NE(unlock, nullptr);
   EXPECT_TRUE(unlock->isVisible());
   EXPECT_EQ(unlock->text(), textOf(*model_, TextKey::unlock));
@@ -57,13 +59,13 @@ TEST_F(AuthenticationTest, TheLockScreenCoversEverythingAndOnlyTheSheetCanBeUsed
   QTest::keyClicks(passwordField(*sheet), kAppPassword);
   QTest::keyClick(passwordField(*sheet), Qt::Key_Return);
   ASSERT_TRUE(fakes::spinUntil([&] { return !view.isCovered(); }));
-  EXPECT_TRUE(child<QWidget>(view, "splitView")->isVisible());
+  EXPECT_TRUE(child<QWidget>(view, QStringLiteral("splitView"))->isVisible());
   EXPECT_EQ(view.authenticationSheet(), nullptr);
 
   // The person went away: the window is covered again.
   model_->appPassword().lockApp();
   EXPECT_TRUE(view.isCovered());
-  EXPECT_TRUE(child<QWidget>(view, "lockScreen")->isVisible());
+  EXPECT_TRUE(child<QWidget>(view, QStringLiteral("lockScreen"))->isVisible());
 }
 
 TEST_F(AuthenticationTest, LockingTheWindowCancelsWhatItsSheetsAndConfirmationsHeld) {
@@ -172,7 +174,7 @@ TEST_F(AuthenticationTest, WhileVerifyingTheSheetIsDisabledAndCannotBeDismissed)
   QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
   // The verification runs off the main thread; nothing has come back yet.
   EXPECT_TRUE(sheet->isWorking());
-  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(field->text(), QString());
   EXPECT_FALSE(field->isEnabled());
   EXPECT_FALSE(sheet->confirmButton()->isEnabled());
   EXPECT_FALSE(sheet->cancelButton()->isEnabled());
@@ -181,7 +183,7 @@ TEST_F(AuthenticationTest, WhileVerifyingTheSheetIsDisabledAndCannotBeDismissed)
   EXPECT_TRUE(sheet->isVisible());
 
   ASSERT_TRUE(fakes::spinUntil([&] { return !sheet->isWorking(); }));
-  QWidget* error = child<QWidget>(*sheet, "errorText");
+  auto* error = child<QWidget>(*sheet, QStringLiteral("errorText"));
   EXPECT_TRUE(error->isVisible());
   EXPECT_EQ(withoutPhraseJoiners(error->property("text").toString()), textOf(*model_, TextKey::incorrectPassword));
   EXPECT_TRUE(field->isEnabled());
@@ -210,7 +212,10 @@ TEST_F(AuthenticationTest, TheUnlockButtonNeedsOneToThirtyCharacters) {
   const struct {
     QString password;
     bool enabled;
-  } cases[] = {{"", false}, {"1", true}, {QString(30, QLatin1Char('7')), true}, {QString(31, QLatin1Char('7')), false}};
+  } cases[] = {{QStringLiteral(""), false},
+               {QStringLiteral("1"), true},
+               {QString(30, QLatin1Char('7')), true},
+               {QString(31, QLatin1Char('7')), false}};
   for (const auto& [password, enabled] : cases) {
     SCOPED_TRACE(password.size());
     field->setText(password);

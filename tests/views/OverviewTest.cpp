@@ -23,35 +23,35 @@ class OverviewTest : public ViewTest {};
 TEST_F(OverviewTest, TilesCountVaultsOpenVaultsAndAppsWithADashWhileAttachmentsAreUnknown) {
   ContentView& view = show();
   OverviewPage& overview = *view.overviewPage();
-  EXPECT_EQ(overview.vaultTile()->value(), "0");
-  EXPECT_EQ(overview.openTile()->value(), "—");
-  EXPECT_EQ(overview.appTile()->value(), "0");
-  EXPECT_TRUE(child<QWidget>(view, "stateFailedNotice")->isVisible());
+  EXPECT_EQ(overview.vaultTile()->value(), QStringLiteral("0"));
+  EXPECT_EQ(overview.openTile()->value(), QStringLiteral("—"));
+  EXPECT_EQ(overview.appTile()->value(), QStringLiteral("0"));
+  EXPECT_TRUE(child<QWidget>(view, QStringLiteral("stateFailedNotice"))->isVisible());
 
   fakes::finish(model_->refresh());
-  EXPECT_EQ(overview.openTile()->value(), "0");
-  EXPECT_FALSE(child<QWidget>(view, "stateFailedNotice")->isVisible());
+  EXPECT_EQ(overview.openTile()->value(), QStringLiteral("0"));
+  EXPECT_FALSE(child<QWidget>(view, QStringLiteral("stateFailedNotice"))->isVisible());
 }
 
 TEST_F(OverviewTest, TilesFollowTheModel) {
   Preferences preferences;
   const lockcore::Vault open = seedVault(preferences, "Open");
   seedVault(preferences, "Closed");
-  preferences.apps.append(restrictable("Editor"));
+  preferences.apps.append(restrictable(QStringLiteral("Editor")));
   seed(preferences);
   platform.tool().attachExternally(open.path);
   ContentView& view = show();
   fakes::finish(model_->refresh());
 
   OverviewPage& overview = *view.overviewPage();
-  EXPECT_EQ(overview.vaultTile()->value(), "2");
-  EXPECT_EQ(overview.openTile()->value(), "1");
-  EXPECT_EQ(overview.appTile()->value(), "1");
+  EXPECT_EQ(overview.vaultTile()->value(), QStringLiteral("2"));
+  EXPECT_EQ(overview.openTile()->value(), QStringLiteral("1"));
+  EXPECT_EQ(overview.appTile()->value(), QStringLiteral("1"));
 
   // A failed refresh makes the state unknown again.
   platform.tool().failVerb("info");
   fakes::finish(model_->refresh());
-  EXPECT_EQ(overview.openTile()->value(), "—");
+  EXPECT_EQ(overview.openTile()->value(), QStringLiteral("—"));
 }
 
 TEST_F(OverviewTest, ActionCardsSelectTheirPagesAndTheSearchBarShowsOnlyThere) {
@@ -59,13 +59,13 @@ TEST_F(OverviewTest, ActionCardsSelectTheirPagesAndTheSearchBarShowsOnlyThere) {
   EXPECT_EQ(view.selection(), Page::overview);
   EXPECT_FALSE(view.searchBar()->isVisible());
 
-  QTest::mouseClick(child<ActionCard>(view, "vaultsActionCard"), Qt::LeftButton);
+  QTest::mouseClick(child<ActionCard>(view, QStringLiteral("vaultsActionCard")), Qt::LeftButton);
   EXPECT_EQ(view.selection(), Page::vaults);
   EXPECT_TRUE(view.searchBar()->isVisible());
   EXPECT_FALSE(view.overviewPage()->isVisible());
 
   view.select(Page::overview);
-  QTest::mouseClick(child<ActionCard>(view, "appsActionCard"), Qt::LeftButton);
+  QTest::mouseClick(child<ActionCard>(view, QStringLiteral("appsActionCard")), Qt::LeftButton);
   EXPECT_EQ(view.selection(), Page::apps);
 }
 
@@ -98,9 +98,9 @@ TEST_F(OverviewTest, NoticesFollowUnreadableSettingsAndRefusingApps) {
   lockcore::createPrivateDirectories(settingsPath().parent_path());
   lockcore::writeFileAtomically(settingsPath(), "{not json");
   ContentView& view = show();
-  EXPECT_TRUE(child<QWidget>(view, "metadataFailedNotice")->isVisible());
+  EXPECT_TRUE(child<QWidget>(view, QStringLiteral("metadataFailedNotice"))->isVisible());
   EXPECT_FALSE(view.overviewPage()->createButton()->isEnabled());
-  EXPECT_FALSE(child<QWidget>(view, "appRefusedNotice")->isVisible());
+  EXPECT_FALSE(child<QWidget>(view, QStringLiteral("appRefusedNotice"))->isVisible());
 }
 
 }  // namespace

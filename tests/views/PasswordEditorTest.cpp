@@ -22,14 +22,16 @@ protected:
   PasswordEditor& openEditor(const PasswordTarget& target) {
     if (!view_) showVaults();
     view_->editPassword(target);
-    PasswordEditor* editor = openSheet<PasswordEditor>();
+    auto* editor = openSheet<PasswordEditor>();
     EXPECT_NE(editor, nullptr);
     return *editor;
   }
 
-  static QLineEdit* field(const PasswordEditor& editor, const char* name) { return child<QLineEdit>(editor, name); }
+  static QLineEdit* field(const PasswordEditor& editor, const char* name) {
+    return child<QLineEdit>(editor, QLatin1StringView(name));
+  }
   static PasswordKind kind(const PasswordEditor& editor) {
-    return child<PasswordKindPicker>(editor, "kindPicker")->kind();
+    return child<PasswordKindPicker>(editor, QStringLiteral("kindPicker"))->kind();
   }
 
   static void enter(PasswordEditor& editor, const QString& current, const QString& password) {
@@ -50,7 +52,7 @@ protected:
   }
 
   static QString errorText(const PasswordEditor& editor) {
-    const QLabel* error = child<QLabel>(editor, "errorText");
+    const QLabel* error = child<QLabel>(editor, QStringLiteral("errorText"));
     return error->isVisible() ? withoutPhraseJoiners(error->text()) : QString();
   }
 };
@@ -84,7 +86,7 @@ TEST_F(PasswordEditorTest, PreselectsTheKindThePasswordHasNow) {
 TEST_F(PasswordEditorTest, AtFirstSettingThereIsNoCurrentPasswordAndTheButtonSetsIt) {
   PasswordEditor& editor = openEditor(PasswordTarget::application());
   EXPECT_FALSE(field(editor, "currentPasswordField")->isVisible());
-  EXPECT_FALSE(child<QWidget>(editor, "changedHelp")->isVisible());
+  EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("changedHelp"))->isVisible());
   EXPECT_EQ(editor.confirmButton()->text(), textOf(*model_, TextKey::setPassword));
   EXPECT_FALSE(editor.confirmButton()->isEnabled());
 
@@ -107,7 +109,7 @@ TEST_F(PasswordEditorTest, ChangingTheAppPasswordAsksForTheCurrentOneAndShowsThe
   PasswordEditor& editor = *openSheet<PasswordEditor>();
   EXPECT_EQ(kind(editor), PasswordKind::digits) << "the kind of the stored password";
   EXPECT_TRUE(field(editor, "currentPasswordField")->isVisible());
-  EXPECT_TRUE(child<QWidget>(editor, "changedHelp")->isVisible());
+  EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("changedHelp"))->isVisible());
   EXPECT_EQ(editor.confirmButton()->text(), textOf(*model_, TextKey::changePassword));
 
   enter(editor, QStringLiteral("1111"), QStringLiteral("97531"));
@@ -120,7 +122,7 @@ TEST_F(PasswordEditorTest, ChangingTheAppPasswordAsksForTheCurrentOneAndShowsThe
 
   enter(editor, kAppPassword, QStringLiteral("97531"));
   QTest::keyClick(field(editor, "confirmationField"), Qt::Key_Return);
-  EXPECT_EQ(errorText(editor), "") << "cleared as the next attempt starts";
+  EXPECT_EQ(errorText(editor), QString()) << "cleared as the next attempt starts";
   ASSERT_TRUE(fakes::spinUntil([&] { return !openSheet<PasswordEditor>(); }));
   EXPECT_TRUE(passwordChangedShown());
 }
@@ -130,9 +132,9 @@ TEST_F(PasswordEditorTest, AVaultsPasswordChangesOnlyWithItsCurrentPassword) {
   const lockcore::Vault vault = seedVault(preferences, "Work");
   seed(preferences);
   PasswordEditor& editor = openEditor(PasswordTarget::vault(vault));
-  EXPECT_EQ(child<QLabel>(editor, "vaultName")->text(), "Work");
+  EXPECT_EQ(child<QLabel>(editor, QStringLiteral("vaultName"))->text(), QStringLiteral("Work"));
   EXPECT_EQ(editor.confirmButton()->text(), textOf(*model_, TextKey::changePassword));
-  EXPECT_FALSE(child<QWidget>(editor, "changedHelp")->isVisible());
+  EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("changedHelp"))->isVisible());
 
   enter(editor, {}, QStringLiteral("8642"));
   EXPECT_FALSE(editor.confirmButton()->isEnabled()) << "no current password";
@@ -145,7 +147,7 @@ TEST_F(PasswordEditorTest, AVaultsPasswordChangesOnlyWithItsCurrentPassword) {
   EXPECT_FALSE(model_->alert()) << "the message is the sheet's own";
   EXPECT_FALSE(passwordChangedShown());
 
-  child<PasswordKindPicker>(editor, "kindPicker")->setKind(PasswordKind::letters);
+  child<PasswordKindPicker>(editor, QStringLiteral("kindPicker"))->setKind(PasswordKind::letters);
   enter(editor, QStringLiteral("1234"), QStringLiteral("abcd"));
   QTest::mouseClick(editor.confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(fakes::spinUntil([&] { return !openSheet<PasswordEditor>(); }));
@@ -166,7 +168,7 @@ TEST_F(PasswordEditorTest, CancellingAndOpeningAgainStartsEmpty) {
 
   PasswordEditor& again = openEditor(PasswordTarget::vault(vault));
   EXPECT_TRUE(allEmpty(again));
-  EXPECT_EQ(errorText(again), "");
+  EXPECT_EQ(errorText(again), QString());
   EXPECT_EQ(platform.tool().count("chpass"), 0);
 }
 

@@ -80,7 +80,7 @@ TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
   EXPECT_EQ(withoutPhraseJoiners(box->text()), textOf(*model_, TextKey::lockFailed));
   EXPECT_EQ(withoutPhraseJoiners(box->informativeText()),
             QStringList({textOf(language, TextKey::vaultHeldBy), holder("bash", 41), holder("テキストエディタ", 42)})
-                .join('\n'));
+                .join(QLatin1Char('\n')));
 
   model_->setLockFailure({{QStringLiteral("a"), 1},
                           {QStringLiteral("b"), 2},
@@ -90,7 +90,7 @@ TEST_F(PresentationTest, ALockFailureNamesAFewHoldersAndCountsTheRest) {
   EXPECT_EQ(withoutPhraseJoiners(box->informativeText()),
             QStringList({textOf(language, TextKey::vaultHeldBy), holder("a", 1), holder("b", 2), holder("c", 3),
                          textOf(language, TextKey::moreVaultHolders) + QStringLiteral(": 2")})
-                .join('\n'));
+                .join(QLatin1Char('\n')));
 
   // Nothing found, or another alert: no list.
   model_->setLockFailure({});
@@ -173,12 +173,13 @@ TEST_F(PresentationTest, ConfirmingRemovalClearsTheFieldBeforeTheRemovalStarts) 
   QMessageBox* box = view.confirmationBox();
   ASSERT_NE(box, nullptr);
   // It names the vault.
-  EXPECT_EQ(withoutPhraseJoiners(box->text()), textOf(*model_, TextKey::remove) + "\n" + fromUtf8(vault.name));
+  EXPECT_EQ(withoutPhraseJoiners(box->text()),
+            textOf(*model_, TextKey::remove) + QStringLiteral("\n") + fromUtf8(vault.name));
   EXPECT_EQ(withoutPhraseJoiners(box->informativeText()), textOf(*model_, TextKey::removeHelp));
-  EXPECT_EQ(button(box, "confirmButton")->text(), textOf(*model_, TextKey::remove));
-  EXPECT_EQ(button(box, "cancelButton")->text(), textOf(*model_, TextKey::cancel));
+  EXPECT_EQ(button(box, QStringLiteral("confirmButton"))->text(), textOf(*model_, TextKey::remove));
+  EXPECT_EQ(button(box, QStringLiteral("cancelButton"))->text(), textOf(*model_, TextKey::cancel));
 
-  QTest::mouseClick(button(box, "confirmButton"), Qt::LeftButton);
+  QTest::mouseClick(button(box, QStringLiteral("confirmButton")), Qt::LeftButton);
   EXPECT_FALSE(view.removing());
   ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().vaults.empty() && !model_->busy(); }));
   EXPECT_EQ(clearedWhenBusy, true);
@@ -217,7 +218,7 @@ TEST_F(PresentationTest, DismissingAConfirmationStartsNothing) {
   EXPECT_EQ(view.deleting(), vault);
   QMessageBox* deletion = view.confirmationBox();
   ASSERT_NE(deletion, nullptr);
-  EXPECT_EQ(withoutPhraseJoiners(deletion->text()), textOf(*model_, TextKey::deleteVault) + "\nWork");
+  EXPECT_EQ(withoutPhraseJoiners(deletion->text()), textOf(*model_, TextKey::deleteVault) + QStringLiteral("\nWork"));
   EXPECT_EQ(withoutPhraseJoiners(deletion->informativeText()), textOf(*model_, TextKey::deleteVaultHelp));
   // Return lands on Cancel: nothing is deleted by accident.
   QTest::keyClick(deletion, Qt::Key_Return);
@@ -261,7 +262,7 @@ TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
   seedAppPassword();
   ContentView& view = show();
   unlockWindow();
-  const RestrictedApp app = restrictable("Editor");
+  const RestrictedApp app = restrictable(QStringLiteral("Editor"));
 
   std::optional<bool> consentOpenWhenAsked;
   QObject::connect(&model_->appPassword(), &AppPassword::authenticationRequestChanged, [&] {
@@ -284,7 +285,7 @@ TEST_F(PresentationTest, TheConsentSheetAddsTheAppOnlyAfterItHasClosed) {
   EXPECT_EQ(consentOpenWhenAsked, false);
 
   AppAuthenticationForm* authentication = view.authenticationSheet();
-  QTest::keyClicks(child<QLineEdit>(*authentication, "passwordField"), kAppPassword);
+  QTest::keyClicks(child<QLineEdit>(*authentication, QStringLiteral("passwordField")), kAppPassword);
   QTest::keyClick(authentication, Qt::Key_Return);
   ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().apps.size() == 1; }));
   EXPECT_EQ(model_->preferences().apps.front(), app);
@@ -309,7 +310,7 @@ TEST_F(PresentationTest, TheConsentSheetShowsTheAppsOwnIcon) {
   red.fill(Qt::red);
   const QString iconFile = QString::fromStdString(folder / "editor.png");
   ASSERT_TRUE(red.save(iconFile));
-  RestrictedApp app = restrictable("Editor");
+  RestrictedApp app = restrictable(QStringLiteral("Editor"));
   ApplicationEntry entry = *platform.catalog().read(app.path);
   entry.iconName = iconFile;
   platform.catalog().addEntry(entry);
@@ -329,7 +330,7 @@ TEST_F(PresentationTest, CancellingTheConsentSheetAddsNothing) {
   seedAppPassword();
   ContentView& view = show();
   unlockWindow();
-  view.offerApp(restrictable("Editor"));
+  view.offerApp(restrictable(QStringLiteral("Editor")));
   AppConsentSheet* sheet = view.consentSheet();
   ASSERT_NE(sheet, nullptr);
 
@@ -384,16 +385,16 @@ TEST_F(PresentationTest, TheConsentAndThePasswordSheetsComeFromTheFactoryAndAreD
   std::vector<std::string> made;
   SheetFactory sheets = standard;
   sheets.consentSheet = [&](AppModel& model, const RestrictedApp& candidate, QWidget* parent) {
-    made.push_back("consent");
+    made.emplace_back("consent");
     return standard.consentSheet(model, candidate, parent);
   };
   sheets.authenticationForm = [&](AppModel& model, const AuthenticationRequest& request, QWidget* parent) {
-    made.push_back("authentication");
+    made.emplace_back("authentication");
     return standard.authenticationForm(model, request, parent);
   };
   ContentView& view = show(sheets);
   unlockWindow();
-  view.offerApp(restrictable("Editor"));
+  view.offerApp(restrictable(QStringLiteral("Editor")));
   ASSERT_NE(view.consentSheet(), nullptr);
   EXPECT_EQ(made, (std::vector<std::string>{"authentication", "consent"}));
   QTest::mouseClick(view.consentSheet()->cancelButton(), Qt::LeftButton);
@@ -402,7 +403,7 @@ TEST_F(PresentationTest, TheConsentAndThePasswordSheetsComeFromTheFactoryAndAreD
   // Without a maker, the offer is not made at all.
   sheets.consentSheet = nullptr;
   ContentView& bare = show(sheets);
-  bare.offerApp(restrictable("Editor"));
+  bare.offerApp(restrictable(QStringLiteral("Editor")));
   EXPECT_EQ(bare.consentSheet(), nullptr);
   EXPECT_FALSE(bare.appCandidate());
 }

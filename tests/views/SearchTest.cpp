@@ -28,7 +28,7 @@ protected:
     preferences.language = QStringLiteral("ja");
     seedVault(preferences, "Holiday Photos");
     seedVault(preferences, "Tax Returns");
-    preferences.apps.append(restrictable("Editor"));
+    preferences.apps.append(restrictable(QStringLiteral("Editor")));
     seed(preferences);
     return show();
   }
@@ -36,7 +36,7 @@ protected:
   static void type(ContentView& view, const QString& query) { commitText(view.searchBar()->field(), query); }
 
   QString countText(const ContentView& view) const {
-    return child<QWidget>(view, "searchCount")->property("text").toString();
+    return child<QWidget>(view, QStringLiteral("searchCount"))->property("text").toString();
   }
 
   std::set<TextKey> matchingSections(const ContentView& view) const {
@@ -83,8 +83,8 @@ TEST_F(SearchTest, SettingsSearchMatchesEveryLanguageLanguageNamesAndVaultNames)
 TEST_F(SearchTest, ABlankQueryShowsTheCountAndClearButtonAndCountsEverything) {
   ContentView& view = showWithVaults();
   view.select(Page::vaults);
-  QWidget* count = child<QWidget>(view, "searchCount");
-  QToolButton* clear = child<QToolButton>(view, "clearSearchButton");
+  auto* count = child<QWidget>(view, QStringLiteral("searchCount"));
+  auto* clear = child<QToolButton>(view, QStringLiteral("clearSearchButton"));
   EXPECT_FALSE(count->isVisible());
   EXPECT_FALSE(clear->isVisible());
 
@@ -92,11 +92,11 @@ TEST_F(SearchTest, ABlankQueryShowsTheCountAndClearButtonAndCountsEverything) {
   EXPECT_TRUE(count->isVisible());
   EXPECT_TRUE(clear->isVisible());
   EXPECT_EQ(view.filteredVaults().size(), 2U);
-  EXPECT_EQ(countText(view), "2 " + textOf(*model_, TextKey::searchResults));
+  EXPECT_EQ(countText(view), QStringLiteral("2 ") + textOf(*model_, TextKey::searchResults));
 
   QTest::mouseClick(clear, Qt::LeftButton);
-  EXPECT_EQ(view.query(Page::vaults), "");
-  EXPECT_EQ(view.searchBar()->field()->text(), "");
+  EXPECT_EQ(view.query(Page::vaults), QString());
+  EXPECT_EQ(view.searchBar()->field()->text(), QString());
   EXPECT_FALSE(count->isVisible());
   EXPECT_FALSE(clear->isVisible());
 }
@@ -109,15 +109,15 @@ TEST_F(SearchTest, EachPageKeepsItsOwnQuery) {
   EXPECT_EQ(view.filteredVaults().front().name, "Tax Returns");
 
   view.select(Page::apps);
-  EXPECT_EQ(view.searchBar()->field()->text(), "");
+  EXPECT_EQ(view.searchBar()->field()->text(), QString());
   EXPECT_EQ(view.searchBar()->field()->placeholderText(), textOf(*model_, TextKey::searchApps));
   type(view, QStringLiteral("org.example.editor"));
   EXPECT_EQ(view.filteredApps().size(), 1);
 
   view.select(Page::vaults);
-  EXPECT_EQ(view.searchBar()->field()->text(), "tax");
+  EXPECT_EQ(view.searchBar()->field()->text(), QStringLiteral("tax"));
   EXPECT_EQ(view.searchBar()->field()->accessibleName(), textOf(*model_, TextKey::searchVaults));
-  EXPECT_EQ(view.query(Page::apps), "org.example.editor");
+  EXPECT_EQ(view.query(Page::apps), QStringLiteral("org.example.editor"));
 }
 
 TEST_F(SearchTest, ThePageIsToldWhenItsQueryChanges) {
@@ -136,7 +136,7 @@ TEST_F(SearchTest, APageIsBuiltWhenFirstShownAndCountsAsUnsearchedUntilThen) {
   ContentView& view = showWithVaults();
   EXPECT_TRUE(view.findChildren<VaultsPage*>().isEmpty());
   EXPECT_TRUE(view.findChildren<SettingsPage*>().isEmpty());
-  EXPECT_EQ(view.query(Page::vaults), "");
+  EXPECT_EQ(view.query(Page::vaults), QString());
   EXPECT_EQ(view.filteredVaults().size(), 2U);
   EXPECT_EQ(view.filteredApps().size(), model_->preferences().apps.size());
   EXPECT_TRUE(view.settingMatches(TextKey::language));

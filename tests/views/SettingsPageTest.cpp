@@ -110,9 +110,10 @@ TEST_F(SettingsPageTest, TheAutoLockChoicesAreStoredAndSavedAtOnce) {
   QStringList labels;
   for (int index = 0; index < picker.count(); ++index) labels.append(picker.itemText(index));
   const QString minutes = textOf(*model_, TextKey::minutes);
-  EXPECT_EQ(labels, (QStringList{textOf(*model_, TextKey::never), "1 " + minutes, "5 " + minutes, "15 " + minutes,
-                                 "30 " + minutes}));
-  EXPECT_EQ(picker.currentText(), "5 " + minutes);
+  EXPECT_EQ(labels, (QStringList{textOf(*model_, TextKey::never), QStringLiteral("1 ") + minutes,
+                                 QStringLiteral("5 ") + minutes, QStringLiteral("15 ") + minutes,
+                                 QStringLiteral("30 ") + minutes}));
+  EXPECT_EQ(picker.currentText(), QStringLiteral("5 ") + minutes);
 
   QTest::keyClick(&picker, Qt::Key_Home);
   EXPECT_EQ(model_->preferences().idleMinutes, 0);
@@ -156,7 +157,7 @@ TEST_F(SettingsPageTest, AnUnlistedStoredIdleTimeIsShownAmongTheChoices) {
   Preferences preferences = japanese();
   preferences.idleMinutes = 10;
   QComboBox& picker = *showSettings(preferences).autoLockSection()->picker();
-  EXPECT_EQ(picker.currentText(), "10 " + textOf(*model_, TextKey::minutes));
+  EXPECT_EQ(picker.currentText(), QStringLiteral("10 ") + textOf(*model_, TextKey::minutes));
   EXPECT_EQ(picker.currentIndex(), 3);
 }
 
@@ -171,8 +172,8 @@ TEST_F(SettingsPageTest, ChoosingALanguageStoresItAndTheWholeWindowSwitchesAtOnc
   EXPECT_EQ(picker.currentIndex(), 1);
 
   QTest::keyClick(&picker, Qt::Key_End);
-  EXPECT_EQ(model_->preferences().language, "ko");
-  EXPECT_EQ(saved().language, "ko");
+  EXPECT_EQ(model_->preferences().language, QStringLiteral("ko"));
+  EXPECT_EQ(saved().language, QStringLiteral("ko"));
   EXPECT_EQ(model_->currentLanguage(), Language::korean);
   EXPECT_EQ(picker.itemText(0), textOf(Language::korean, TextKey::systemLanguage));
   EXPECT_EQ(page.autoLockSection()->sleepToggle()->text(), textOf(Language::korean, TextKey::sleepLock));

@@ -78,7 +78,7 @@ TEST_F(SheetTest, EscapeAndCloseAreRefusedWhileWorkingButTheOwnerCanDismiss) {
 
   sheet.dismiss();
   EXPECT_FALSE(sheet.isVisible());
-  EXPECT_EQ(sheet.field->text(), "") << "the password does not stay behind";
+  EXPECT_EQ(sheet.field->text(), QString()) << "the password does not stay behind";
   EXPECT_EQ(closedCount_, 1);
   sheet.dismiss();
   EXPECT_EQ(closedCount_, 1) << "closed() comes once";
@@ -90,7 +90,7 @@ TEST_F(SheetTest, EscapeCancelsWhileIdleAndClearsThePassword) {
   QTest::keyClick(&sheet, Qt::Key_Escape);
   EXPECT_FALSE(sheet.isVisible());
   EXPECT_EQ(sheet.result(), QDialog::Rejected);
-  EXPECT_EQ(sheet.field->text(), "");
+  EXPECT_EQ(sheet.field->text(), QString());
   EXPECT_EQ(closedCount_, 1);
 }
 

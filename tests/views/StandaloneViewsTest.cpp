@@ -68,7 +68,7 @@ TEST_F(StandaloneViewsTest, TheVaultsPageFiltersByItsQueryAndPassesItsRowsReques
   QObject::connect(&page, &VaultsPage::createRequested, [this] { record("create"); });
   QObject::connect(&page, &VaultsPage::unlockRequested, [this](const auto& asked) { recordVault("unlock", asked); });
   page.setQuery(QStringLiteral("tax"));
-  EXPECT_EQ(page.query(), "tax");
+  EXPECT_EQ(page.query(), QStringLiteral("tax"));
   ASSERT_EQ(page.rows().size(), 1);
   EXPECT_EQ(page.rows().front()->vault().name, "Taxes");
 

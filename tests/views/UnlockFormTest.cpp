@@ -24,13 +24,15 @@ protected:
     seed(preferences);
     showVaults();
     refreshNow();
-    QTest::mouseClick(child<QPushButton>(*row(vault_), "unlockButton"), Qt::LeftButton);
-    UnlockForm* form = openSheet<UnlockForm>();
+    QTest::mouseClick(child<QPushButton>(*row(vault_), QStringLiteral("unlockButton")), Qt::LeftButton);
+    auto* form = openSheet<UnlockForm>();
     EXPECT_NE(form, nullptr);
     return *form;
   }
 
-  static QLineEdit* passwordField(const UnlockForm& form) { return child<QLineEdit>(form, "passwordField"); }
+  static QLineEdit* passwordField(const UnlockForm& form) {
+    return child<QLineEdit>(form, QStringLiteral("passwordField"));
+  }
 
   lockcore::Vault vault_;
 };
@@ -39,7 +41,7 @@ TEST_F(UnlockFormTest, ShowsTheVaultAndNeedsAPassword) {
   UnlockForm& form = openForm();
   EXPECT_EQ(view_->unlocking(), vault_);
   EXPECT_EQ(form.vault(), vault_);
-  EXPECT_EQ(child<QLabel>(form, "vaultName")->text(), "Work");
+  EXPECT_EQ(child<QLabel>(form, QStringLiteral("vaultName"))->text(), QStringLiteral("Work"));
   EXPECT_EQ(form.confirmButton()->text(), textOf(*model_, TextKey::unlock));
   EXPECT_EQ(passwordField(form)->echoMode(), QLineEdit::Password);
   EXPECT_EQ(form.focusWidget(), passwordField(form));
@@ -55,11 +57,11 @@ TEST_F(UnlockFormTest, AWrongPasswordLeavesTheSheetOpenWithAnEmptyFieldAndTheRig
   UnlockForm& form = openForm();
   QTest::keyClicks(passwordField(form), QStringLiteral("9999"));
   QTest::keyClick(passwordField(form), Qt::Key_Return);
-  EXPECT_EQ(passwordField(form)->text(), "") << "taken at once";
+  EXPECT_EQ(passwordField(form)->text(), QString()) << "taken at once";
   ASSERT_TRUE(fakes::spinUntil([&] { return !form.isWorking(); }));
   EXPECT_EQ(model_->alert(), TextKey::incorrectPassword);
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(passwordField(form)->text(), "");
+  EXPECT_EQ(passwordField(form)->text(), QString());
   EXPECT_FALSE(form.confirmButton()->isEnabled());
   QTest::mouseClick(view_->alertBox()->buttons().front(), Qt::LeftButton);
 
@@ -97,7 +99,7 @@ TEST_F(UnlockFormTest, EscapeClosesItWhenIdleAndTheTypedPasswordGoesWithIt) {
   QTest::keyClicks(field, QStringLiteral("12"));
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(field->text(), "");
+  EXPECT_EQ(field->text(), QString());
   EXPECT_FALSE(view_->unlocking());
   EXPECT_EQ(platform.tool().count("attach"), 0);
 }

@@ -46,20 +46,24 @@ TEST(VaultContainerTest, ATakenNameGetsTheFirstFreeNumber) {
   const auto isTaken = [&taken](const QString& path) { return taken.contains(path); };
   const QString folder = QStringLiteral("/srv/vaults");
 
-  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("仕事"), isTaken), "/srv/vaults/.Tessary-__.sparsebundle");
+  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("仕事"), isTaken),
+            QStringLiteral("/srv/vaults/.Tessary-__.sparsebundle"));
   taken.insert(QStringLiteral("/srv/vaults/.Tessary-__.sparsebundle"));
   // Another name that maps alike.
-  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("家族"), isTaken), "/srv/vaults/.Tessary-__-2.sparsebundle");
+  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("家族"), isTaken),
+            QStringLiteral("/srv/vaults/.Tessary-__-2.sparsebundle"));
   taken.insert(QStringLiteral("/srv/vaults/.Tessary-__-2.sparsebundle"));
   taken.insert(QStringLiteral("/srv/vaults/.Tessary-__-4.sparsebundle"));
-  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("写真"), isTaken), "/srv/vaults/.Tessary-__-3.sparsebundle");
+  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("写真"), isTaken),
+            QStringLiteral("/srv/vaults/.Tessary-__-3.sparsebundle"));
   // A name that maps elsewhere is not numbered.
-  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("ab"), isTaken), "/srv/vaults/.Tessary-ab.sparsebundle");
+  EXPECT_EQ(VaultContainer::path(folder, QStringLiteral("ab"), isTaken),
+            QStringLiteral("/srv/vaults/.Tessary-ab.sparsebundle"));
 }
 
 TEST(VaultContainerTest, WithEveryNumberTakenTheFirstNameIsOfferedForTheEngineToRefuse) {
   EXPECT_EQ(VaultContainer::path(QStringLiteral("/srv"), QStringLiteral("a"), [](const QString&) { return true; }),
-            "/srv/.Tessary-a.sparsebundle");
+            QStringLiteral("/srv/.Tessary-a.sparsebundle"));
 }
 
 }  // namespace

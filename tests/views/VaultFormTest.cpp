@@ -39,7 +39,7 @@ protected:
   VaultForm& openForm() {
     if (!view_) showVaults();
     QTest::mouseClick(page().createButton(), Qt::LeftButton);
-    VaultForm* form = openSheet<VaultForm>();
+    auto* form = openSheet<VaultForm>();
     EXPECT_NE(form, nullptr);
     return *form;
   }
@@ -47,18 +47,22 @@ protected:
   QString location() const { return QString::fromStdString(folder.path().string()); }
 
   void fill(VaultForm& form, const Entry& entry) {
-    type(child<QLineEdit>(form, "nameField"), entry.name);
+    type(child<QLineEdit>(form, QStringLiteral("nameField")), entry.name);
     if (entry.location) form.setLocation(location());
-    child<PasswordKindPicker>(form, "kindPicker")->setKind(entry.kind);
+    child<PasswordKindPicker>(form, QStringLiteral("kindPicker"))->setKind(entry.kind);
     QTest::keyClicks(passwordField(form), entry.password);
     QTest::keyClicks(confirmationField(form), entry.confirmation);
-    if (entry.understood) QTest::mouseClick(child<QCheckBox>(form, "understoodToggle"), Qt::LeftButton);
+    if (entry.understood) QTest::mouseClick(child<QCheckBox>(form, QStringLiteral("understoodToggle")), Qt::LeftButton);
   }
 
-  static QLineEdit* passwordField(const VaultForm& form) { return child<QLineEdit>(form, "passwordField"); }
-  static QLineEdit* confirmationField(const VaultForm& form) { return child<QLineEdit>(form, "confirmationField"); }
-  static TextLabel* rule(const VaultForm& form) { return child<TextLabel>(form, "passwordRule"); }
-  static QWidget* mismatch(const VaultForm& form) { return child<QWidget>(form, "passwordMismatch"); }
+  static QLineEdit* passwordField(const VaultForm& form) {
+    return child<QLineEdit>(form, QStringLiteral("passwordField"));
+  }
+  static QLineEdit* confirmationField(const VaultForm& form) {
+    return child<QLineEdit>(form, QStringLiteral("confirmationField"));
+  }
+  static TextLabel* rule(const VaultForm& form) { return child<TextLabel>(form, QStringLiteral("passwordRule")); }
+  static QWidget* mismatch(const VaultForm& form) { return child<QWidget>(form, QStringLiteral("passwordMismatch")); }
 };
 
 TEST_F(VaultFormTest, TheCreateButtonFollowsItsEnablingRules) {
@@ -72,7 +76,7 @@ TEST_F(VaultFormTest, TheCreateButtonFollowsItsEnablingRules) {
       {"a name of blanks only", {.name = QStringLiteral("   ")}, false},
       {"no folder chosen", {.location = false}, false},
       {"30 characters", {.password = thirty, .confirmation = thirty}, true},
-      {"31 characters", {.password = thirty + 'a', .confirmation = thirty + 'a'}, false},
+      {"31 characters", {.password = thirty + QLatin1Char('a'), .confirmation = thirty + QLatin1Char('a')}, false},
       {"a symbol in letters and digits",
        {.password = QStringLiteral("abc!"), .confirmation = QStringLiteral("abc!")},
        false},
@@ -111,13 +115,14 @@ TEST_F(VaultFormTest, TheCreateButtonFollowsItsEnablingRules) {
 TEST_F(VaultFormTest, ThePasswordLineCountsCharactersAndTurnsOrangeWhenTheKindRefusesThePassword) {
   VaultForm& form = openForm();
   const auto lineShows = [&](int count) {
-    const QString counted = child<TextLabel>(form, "passwordCount")->text();
+    const QString counted = child<TextLabel>(form, QStringLiteral("passwordCount"))->text();
     return rule(form)->text() == textOf(*model_, TextKey::passwordHelp) &&
            counted == QStringLiteral("%1 ").arg(count) + textOf(*model_, TextKey::passwordLength);
   };
   const auto lineTone = [&] {
     const Tone tone = rule(form)->tone();
-    EXPECT_EQ(child<TextLabel>(form, "passwordCount")->tone(), tone) << "the count shares the line's colour";
+    EXPECT_EQ(child<TextLabel>(form, QStringLiteral("passwordCount"))->tone(), tone)
+        << "the count shares the line's colour";
     return tone;
   };
   EXPECT_TRUE(lineShows(0));
@@ -128,7 +133,7 @@ TEST_F(VaultFormTest, ThePasswordLineCountsCharactersAndTurnsOrangeWhenTheKindRe
   EXPECT_EQ(lineTone(), Tone::secondary);
   QTest::keyClicks(passwordField(form), QStringLiteral("!"));
   EXPECT_EQ(lineTone(), Tone::warning) << "a symbol for letters and digits";
-  child<PasswordKindPicker>(form, "kindPicker")->setKind(PasswordKind::alphanumericSymbols);
+  child<PasswordKindPicker>(form, QStringLiteral("kindPicker"))->setKind(PasswordKind::alphanumericSymbols);
   EXPECT_EQ(lineTone(), Tone::secondary) << "symbols allowed now";
   QTest::keyClicks(passwordField(form), QString(27, QLatin1Char('x')));
   EXPECT_TRUE(lineShows(31));
@@ -147,14 +152,14 @@ TEST_F(VaultFormTest, TheMismatchLineShowsOnlyForADifferentConfirmation) {
   EXPECT_FALSE(mismatch(form)->isVisible()) << "no confirmation yet";
   QTest::keyClicks(confirmationField(form), QStringLiteral("ab"));
   EXPECT_TRUE(mismatch(form)->isVisible());
-  EXPECT_EQ(child<TextLabel>(form, "passwordMismatch")->tone(), Tone::warning);
+  EXPECT_EQ(child<TextLabel>(form, QStringLiteral("passwordMismatch"))->tone(), Tone::warning);
   QTest::keyClicks(confirmationField(form), QStringLiteral("c"));
   EXPECT_FALSE(mismatch(form)->isVisible());
 }
 
 TEST_F(VaultFormTest, TheMismatchLineHasItsPlaceSoNothingMovesWhileTheConfirmationIsTyped) {
   VaultForm& form = openForm();
-  const QWidget* toggle = child<QCheckBox>(form, "understoodToggle");
+  const QWidget* toggle = child<QCheckBox>(form, QStringLiteral("understoodToggle"));
   const auto layout = [&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return std::pair(toggle->mapTo(&form, QPoint(0, 0)), form.height());
@@ -170,22 +175,22 @@ TEST_F(VaultFormTest, TheMismatchLineHasItsPlaceSoNothingMovesWhileTheConfirmati
 
 TEST_F(VaultFormTest, CreatingShowsProgressAtOnceThenRegistersTheVaultAndCloses) {
   VaultForm& form = openForm();
-  EXPECT_EQ(child<ElidedLabel>(form, "locationPath")->fullText(), "—");
-  EXPECT_EQ(child<QComboBox>(form, "capacityPicker")->currentText(), "10 GB");
+  EXPECT_EQ(child<ElidedLabel>(form, QStringLiteral("locationPath"))->fullText(), QStringLiteral("—"));
+  EXPECT_EQ(child<QComboBox>(form, QStringLiteral("capacityPicker"))->currentText(), QStringLiteral("10 GB"));
   fill(form, {.name = QStringLiteral("  My Files 2 "),
               .kind = PasswordKind::digits,
               .password = QStringLiteral("2580"),
               .confirmation = QStringLiteral("2580")});
-  child<QComboBox>(form, "capacityPicker")->setCurrentIndex(3);
-  EXPECT_EQ(child<ElidedLabel>(form, "locationPath")->fullText(), location());
+  child<QComboBox>(form, QStringLiteral("capacityPicker"))->setCurrentIndex(3);
+  EXPECT_EQ(child<ElidedLabel>(form, QStringLiteral("locationPath"))->fullText(), location());
 
   const auto gate = platform.tool().holdNext("create");
   QTest::mouseClick(form.confirmButton(), Qt::LeftButton);
   EXPECT_TRUE(form.isWorking());
   EXPECT_TRUE(child<BusyIndicator>(form, QString())->isVisible());
-  EXPECT_FALSE(child<QLineEdit>(form, "nameField")->isEnabled());
-  EXPECT_EQ(passwordField(form)->text(), "") << "the password is taken at once";
-  EXPECT_EQ(confirmationField(form)->text(), "");
+  EXPECT_FALSE(child<QLineEdit>(form, QStringLiteral("nameField"))->isEnabled());
+  EXPECT_EQ(passwordField(form)->text(), QString()) << "the password is taken at once";
+  EXPECT_EQ(confirmationField(form)->text(), QString());
   ASSERT_TRUE(fakes::spinUntil([&] { return gate->entered(); }));
   EXPECT_FALSE(page().createButton()->isEnabled()) << "the window's vault actions wait";
   gate->release();
@@ -236,19 +241,19 @@ TEST_F(VaultFormTest, AFailedCreationKeepsTheFormButEmptiesThePasswordFields) {
               .kind = PasswordKind::letters,
               .password = QStringLiteral("abc"),
               .confirmation = QStringLiteral("abc")});
-  child<QComboBox>(form, "capacityPicker")->setCurrentIndex(0);
+  child<QComboBox>(form, QStringLiteral("capacityPicker"))->setCurrentIndex(0);
   QTest::mouseClick(form.confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(fakes::spinUntil([&] { return !form.isWorking(); }));
 
   EXPECT_EQ(model_->alert(), TextKey::operationFailed);
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(child<QLineEdit>(form, "nameField")->text(), "Work");
-  EXPECT_EQ(child<QComboBox>(form, "capacityPicker")->currentText(), "1 GB");
+  EXPECT_EQ(child<QLineEdit>(form, QStringLiteral("nameField"))->text(), QStringLiteral("Work"));
+  EXPECT_EQ(child<QComboBox>(form, QStringLiteral("capacityPicker"))->currentText(), QStringLiteral("1 GB"));
   EXPECT_EQ(form.location(), location());
-  EXPECT_EQ(child<PasswordKindPicker>(form, "kindPicker")->kind(), PasswordKind::letters);
-  EXPECT_TRUE(child<QCheckBox>(form, "understoodToggle")->isChecked());
-  EXPECT_EQ(passwordField(form)->text(), "");
-  EXPECT_EQ(confirmationField(form)->text(), "");
+  EXPECT_EQ(child<PasswordKindPicker>(form, QStringLiteral("kindPicker"))->kind(), PasswordKind::letters);
+  EXPECT_TRUE(child<QCheckBox>(form, QStringLiteral("understoodToggle"))->isChecked());
+  EXPECT_EQ(passwordField(form)->text(), QString());
+  EXPECT_EQ(confirmationField(form)->text(), QString());
   EXPECT_FALSE(form.confirmButton()->isEnabled());
   EXPECT_TRUE(model_->preferences().vaults.empty());
 }
@@ -266,7 +271,7 @@ TEST_F(VaultFormTest, WhileAnotherOperationRunsNothingIsCreatedAndTheFormStays) 
   QTest::mouseClick(form.confirmButton(), Qt::LeftButton);
   EXPECT_FALSE(form.isWorking());
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(passwordField(form)->text(), "");
+  EXPECT_EQ(passwordField(form)->text(), QString());
   gate->release();
   locking.result();
   EXPECT_EQ(platform.tool().count("create"), 0);
@@ -299,9 +304,9 @@ TEST_F(VaultFormTest, TheFolderPanelSetsTheLocationOnlyWhenConfirmed) {
   std::filesystem::create_directory(chosen);
 
   const auto panel = [&] {
-    QTest::mouseClick(child<QPushButton>(form, "chooseButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("chooseButton")), Qt::LeftButton);
     QFileDialog* shown = nullptr;
-    for (QFileDialog* each : form.findChildren<QFileDialog*>("locationPanel")) {
+    for (QFileDialog* each : form.findChildren<QFileDialog*>(QStringLiteral("locationPanel"))) {
       if (each->isVisible()) shown = each;
     }
     EXPECT_NE(shown, nullptr);
@@ -316,7 +321,7 @@ TEST_F(VaultFormTest, TheFolderPanelSetsTheLocationOnlyWhenConfirmed) {
   };
   QTest::keyClick(panel(), Qt::Key_Escape);
   EXPECT_FALSE(form.location());
-  EXPECT_EQ(child<ElidedLabel>(form, "locationPath")->fullText(), "—");
+  EXPECT_EQ(child<ElidedLabel>(form, QStringLiteral("locationPath"))->fullText(), QStringLiteral("—"));
 
   QFileDialog* confirmed = panel();
   const QList<QAbstractButton*> buttons = confirmed->findChild<QDialogButtonBox*>()->buttons();
@@ -325,7 +330,8 @@ TEST_F(VaultFormTest, TheFolderPanelSetsTheLocationOnlyWhenConfirmed) {
   ASSERT_NE(choose, buttons.end());
   QTest::mouseClick(*choose, Qt::LeftButton);
   EXPECT_EQ(form.location(), QString::fromStdString(chosen.string()));
-  EXPECT_EQ(child<ElidedLabel>(form, "locationPath")->toolTip(), QString::fromStdString(chosen.string()));
+  EXPECT_EQ(child<ElidedLabel>(form, QStringLiteral("locationPath"))->toolTip(),
+            QString::fromStdString(chosen.string()));
 }
 
 }  // namespace

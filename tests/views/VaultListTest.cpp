@@ -24,6 +24,7 @@ protected:
   std::vector<lockcore::Vault> seedMany(int count) {
     Preferences preferences;
     std::vector<lockcore::Vault> vaults;
+    vaults.reserve(static_cast<std::size_t>(count));
     for (int index = 0; index < count; ++index)
       vaults.push_back(seedVault(preferences, "Vault " + std::to_string(index)));
     seed(preferences);
@@ -32,7 +33,7 @@ protected:
     return vaults;
   }
 
-  QScrollArea& scrollArea() const { return *child<QScrollArea>(*view_, "detailScrollArea"); }
+  QScrollArea& scrollArea() const { return *child<QScrollArea>(*view_, QStringLiteral("detailScrollArea")); }
 
   bool hasRow(const lockcore::Vault& vault) const {
     return std::ranges::any_of(page().rows(),
@@ -58,7 +59,7 @@ TEST_F(LongVaultListTest, OnlyTheRowsInSightHaveWidgetsAndScrollingBringsTheRest
   for (const VaultRow* shown : page().rows()) {
     const auto index = std::ranges::find(vaults, shown->vault().id, &lockcore::Vault::id) - vaults.begin();
     EXPECT_EQ(shown->y(), static_cast<int>(index) * (shown->height() + 10)) << shown->vault().name;
-    EXPECT_EQ(child<QLabel>(*shown, "vaultName")->text(), QString::fromStdString(shown->vault().name));
+    EXPECT_EQ(child<QLabel>(*shown, QStringLiteral("vaultName"))->text(), QString::fromStdString(shown->vault().name));
   }
 
   // A search that leaves one vault while scrolled far down still shows its row.
@@ -125,13 +126,13 @@ TEST_F(VaultFolderTest, AnUnlockedRowShowsItsFolderSelectableWithHomeAsATilde) {
     SCOPED_TRACE(homeFolder.toStdString());
     qputenv("HOME", homeFolder.toUtf8());
     model_->busyChanged();  // the rows render again
-    auto* label = child<QLabel>(*row(unlocked), "mountFolder");
+    auto* label = child<QLabel>(*row(unlocked), QStringLiteral("mountFolder"));
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->text(), shown);
     EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     label->setSelection(0, static_cast<int>(label->text().size()));
     EXPECT_EQ(label->selectedText(), shown) << "copied as it reads";
-    EXPECT_FALSE(child<QLabel>(*row(locked), "mountFolder")->isVisible());
+    EXPECT_FALSE(child<QLabel>(*row(locked), QStringLiteral("mountFolder"))->isVisible());
   }
 }
 

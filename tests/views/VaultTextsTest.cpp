@@ -41,7 +41,8 @@ protected:
       if (shown.contains(QLatin1Char('<'))) shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
       if (shown.isEmpty() || allowed.contains(shown)) return;
       const QRegularExpressionMatch match = counted.match(shown);
-      EXPECT_TRUE(match.hasMatch() && (match.captured(1) == "GB" || allowed.contains(match.captured(1))))
+      EXPECT_TRUE(match.hasMatch() &&
+                  (match.captured(1) == QStringLiteral("GB") || allowed.contains(match.captured(1))))
           << where << ": " << shown.toStdString();
     };
     for (const QLabel* label : widget.findChildren<QLabel*>()) {
@@ -87,7 +88,7 @@ TEST_F(VaultTextsTest, ThePageAndEverySheetSpeakTheCurrentLanguageAfterEachChang
     for (const auto& [description, open] : sheets) {
       SCOPED_TRACE(description);
       open();
-      Sheet* sheet = openSheet<Sheet>();
+      auto* sheet = openSheet<Sheet>();
       ASSERT_NE(sheet, nullptr);
       expectTextsIn(*sheet, language);
       // A change while the sheet is open reaches it too.

@@ -123,7 +123,7 @@ protected:
 
   void unlock(const QString& password) {
     QTest::mouseClick(child<QPushButton>(row(), "unlockButton"), Qt::LeftButton);
-    UnlockForm* form = openSheet<UnlockForm>();
+    auto* form = openSheet<UnlockForm>();
     ASSERT_NE(form, nullptr);
     QTest::keyClicks(child<QLineEdit>(*form, "passwordField"), password);
     QTest::keyClick(form, Qt::Key_Return);
@@ -134,7 +134,7 @@ protected:
   // Creates a vault with a digits password through the vault form, and waits until it is saved.
   void createFromForm(const QString& name, const fs::path& location, const QString& password) {
     QTest::mouseClick(page().createButton(), Qt::LeftButton);
-    VaultForm* form = openSheet<VaultForm>();
+    auto* form = openSheet<VaultForm>();
     ASSERT_NE(form, nullptr);
     QTest::keyClicks(child<QLineEdit>(*form, "nameField"), name);
     child<QComboBox>(*form, "capacityPicker")->setCurrentIndex(0);
@@ -197,7 +197,7 @@ TEST_F(VaultWindowEndToEndTest, AVaultIsCreatedUnlockedOpenedLockedRekeyedAndDel
   view_->select(Page::settings);
   fakes::drainEvents();  // laid out, as a person sees it before clicking
   QTest::mouseClick(child<QPushButton>(*view_->page(Page::settings), "changeVaultPasswordButton"), Qt::LeftButton);
-  PasswordEditor* editor = openSheet<PasswordEditor>();
+  auto* editor = openSheet<PasswordEditor>();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(child<PasswordKindPicker>(*editor, "kindPicker")->kind(), lockcore::PasswordKind::digits);
   QTest::keyClicks(child<QLineEdit>(*editor, "currentPasswordField"), QStringLiteral("4321"));
@@ -224,7 +224,7 @@ TEST_F(VaultWindowEndToEndTest, AVaultIsCreatedUnlockedOpenedLockedRekeyedAndDel
   // Delete it, unlocked as it is: after the confirmation the image is gone.
   QTest::mouseClick(child<QToolButton>(row(), "menuButton"), Qt::LeftButton);
   QMenu* menu = row().menu();
-  QAction* deletion = menu->findChild<QAction*>(QStringLiteral("deleteAction"));
+  auto* deletion = menu->findChild<QAction*>(QStringLiteral("deleteAction"));
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(deletion).center());
   ASSERT_NE(view_->confirmationBox(), nullptr);
   QTest::mouseClick(child<QPushButton>(*view_->confirmationBox(), "confirmButton"), Qt::LeftButton);

@@ -32,7 +32,9 @@ using lockcore::TextKey;
 
 class VaultsPageTest : public VaultViewTest {
 protected:
-  static QPushButton* button(const VaultRow& row, const char* name) { return child<QPushButton>(row, name); }
+  static QPushButton* button(const VaultRow& row, const char* name) {
+    return child<QPushButton>(row, QLatin1StringView(name));
+  }
 
   // The buttons the row's state offers, by name.
   static QStringList actions(const VaultRow& row) {
@@ -45,10 +47,10 @@ protected:
 
   // Opens the row's menu and chooses the item.
   static void choose(VaultRow& row, const char* item) {
-    QTest::mouseClick(child<QToolButton>(row, "menuButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(row, QStringLiteral("menuButton")), Qt::LeftButton);
     QMenu* menu = row.menu();
     ASSERT_TRUE(menu->isVisible());
-    QAction* action = menu->findChild<QAction*>(QString::fromLatin1(item));
+    auto* action = menu->findChild<QAction*>(QString::fromLatin1(item));
     ASSERT_NE(action, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
   }
@@ -84,9 +86,9 @@ TEST_F(VaultsPageTest, EachRowShowsItsVaultsStateWithTheActionsItOffers) {
     SCOPED_TRACE(vault.name);
     VaultRow& shown = *row(vault);
     EXPECT_EQ(shown.state(), VaultState::unknown);
-    EXPECT_EQ(actions(shown), QStringList{"checkAgainButton"});
-    EXPECT_EQ(child<TextLabel>(shown, "statusText")->tone(), Tone::warning);
-    EXPECT_EQ(child<TextLabel>(shown, "statusText")->text(), textOf(*model_, TextKey::unknown));
+    EXPECT_EQ(actions(shown), QStringList{QStringLiteral("checkAgainButton")});
+    EXPECT_EQ(child<TextLabel>(shown, QStringLiteral("statusText"))->tone(), Tone::warning);
+    EXPECT_EQ(child<TextLabel>(shown, QStringLiteral("statusText"))->text(), textOf(*model_, TextKey::unknown));
   }
 
   QTest::mouseClick(button(*row(missing), "checkAgainButton"), Qt::LeftButton);
@@ -99,28 +101,33 @@ TEST_F(VaultsPageTest, EachRowShowsItsVaultsStateWithTheActionsItOffers) {
     Symbol symbol;
     QStringList actions;
   } cases[] = {
-      {locked, VaultState::locked, TextKey::locked, Tone::accent, Symbol::lockFill, {"unlockButton"}},
+      {locked, VaultState::locked, TextKey::locked, Tone::accent, Symbol::lockFill, {QStringLiteral("unlockButton")}},
       {unlocked,
        VaultState::unlocked,
        TextKey::unlocked,
        Tone::warning,
        Symbol::lockOpenFill,
-       {"openButton", "lockButton"}},
-      {missing, VaultState::missing, TextKey::missing, Tone::warning, Symbol::lockFill, {"checkAgainButton"}},
+       {QStringLiteral("openButton"), QStringLiteral("lockButton")}},
+      {missing,
+       VaultState::missing,
+       TextKey::missing,
+       Tone::warning,
+       Symbol::lockFill,
+       {QStringLiteral("checkAgainButton")}},
   };
   for (const auto& [vault, state, status, tint, symbol, offered] : cases) {
     SCOPED_TRACE(vault.name);
     VaultRow& shown = *row(vault);
     EXPECT_EQ(shown.state(), state);
-    EXPECT_EQ(child<TextLabel>(shown, "statusText")->text(), textOf(*model_, status));
-    EXPECT_EQ(child<TextLabel>(shown, "statusText")->tone(), tint);
+    EXPECT_EQ(child<TextLabel>(shown, QStringLiteral("statusText"))->text(), textOf(*model_, status));
+    EXPECT_EQ(child<TextLabel>(shown, QStringLiteral("statusText"))->tone(), tint);
     const SymbolView* tile = shown.findChild<SymbolView*>();
     EXPECT_EQ(tile->symbol(), symbol);
     EXPECT_EQ(tile->tone(), tint);
     EXPECT_EQ(actions(shown), offered);
-    EXPECT_EQ(child<QWidget>(shown, "unlockedHelp")->isVisible(), state == VaultState::unlocked);
-    EXPECT_EQ(child<QLabel>(shown, "vaultName")->text(), QString::fromStdString(vault.name));
-    EXPECT_EQ(child<QWidget>(shown, "vaultPath")->toolTip(), QString::fromStdString(vault.path));
+    EXPECT_EQ(child<QWidget>(shown, QStringLiteral("unlockedHelp"))->isVisible(), state == VaultState::unlocked);
+    EXPECT_EQ(child<QLabel>(shown, QStringLiteral("vaultName"))->text(), QString::fromStdString(vault.name));
+    EXPECT_EQ(child<QWidget>(shown, QStringLiteral("vaultPath"))->toolTip(), QString::fromStdString(vault.path));
   }
 }
 
@@ -132,10 +139,10 @@ TEST_F(VaultsPageTest, TheRowsButtonsUnlockOpenAndLock) {
   refreshNow();
 
   QTest::mouseClick(button(*row(vault), "unlockButton"), Qt::LeftButton);
-  UnlockForm* form = openSheet<UnlockForm>();
+  auto* form = openSheet<UnlockForm>();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->vault(), vault);
-  QTest::keyClicks(child<QLineEdit>(*form, "passwordField"), QStringLiteral("1234"));
+  QTest::keyClicks(child<QLineEdit>(*form, QStringLiteral("passwordField")), QStringLiteral("1234"));
   QTest::keyClick(form, Qt::Key_Return);
   ASSERT_TRUE(fakes::spinUntil([&] { return row(vault)->state() == VaultState::unlocked && !model_->busy(); }));
 
@@ -158,7 +165,8 @@ TEST_F(VaultsPageTest, RevealShowsTheImageAndRemoveOrDeleteWaitForTheirConfirmat
   showVaults();
   refreshNow();
   VaultRow& shown = *row(vault);
-  EXPECT_EQ(child<QToolButton>(shown, "menuButton")->accessibleName(), textOf(*model_, TextKey::settings));
+  EXPECT_EQ(child<QToolButton>(shown, QStringLiteral("menuButton"))->accessibleName(),
+            textOf(*model_, TextKey::settings));
 
   choose(shown, "revealAction");
   EXPECT_EQ(platform.fileViewer().revealedFiles(), QStringList{QString::fromStdString(vault.path)});
@@ -181,7 +189,7 @@ TEST_F(VaultsPageTest, RevealShowsTheImageAndRemoveOrDeleteWaitForTheirConfirmat
   EXPECT_TRUE(std::filesystem::exists(vault.path));
 
   choose(*row(vault), "deleteAction");
-  QTest::mouseClick(child<QPushButton>(*view_->confirmationBox(), "confirmButton"), Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(*view_->confirmationBox(), QStringLiteral("confirmButton")), Qt::LeftButton);
   ASSERT_TRUE(fakes::spinUntil([&] { return model_->preferences().vaults.empty() && !model_->busy(); }));
   EXPECT_FALSE(std::filesystem::exists(vault.path));
   EXPECT_TRUE(page().rows().isEmpty());
@@ -200,7 +208,7 @@ TEST_F(VaultsPageTest, ASearchWithoutResultsSaysSoRatherThanInvitingAFirstVault)
   seedVault(preferences, "Tax Returns");
   seed(preferences);
   showVaults();
-  EXPECT_EQ(emptyTitle(), "");
+  EXPECT_EQ(emptyTitle(), QString());
   EXPECT_EQ(page().rows().size(), 2);
 
   const auto search = [this](const QString& query) {
@@ -213,7 +221,7 @@ TEST_F(VaultsPageTest, ASearchWithoutResultsSaysSoRatherThanInvitingAFirstVault)
   EXPECT_EQ(emptyTitle(), textOf(*model_, TextKey::noSearchResults));
   EXPECT_TRUE(page().rows().isEmpty());
   search(QStringLiteral("tax"));
-  EXPECT_EQ(emptyTitle(), "");
+  EXPECT_EQ(emptyTitle(), QString());
   ASSERT_EQ(page().rows().size(), 1);
   EXPECT_EQ(page().rows().front()->vault().name, "Tax Returns");
 }
@@ -292,7 +300,8 @@ TEST_F(VaultsPageTest, ABundleIsChosenAsOneItemInTheImportPanelAndCancellingStar
   panel = openPanel();
   QAbstractItemView* list = nullptr;
   for (QAbstractItemView* view : panel->findChildren<QAbstractItemView*>()) {
-    const bool fileView = view->objectName() == "listView" || view->objectName() == "treeView";
+    const bool fileView =
+        view->objectName() == QStringLiteral("listView") || view->objectName() == QStringLiteral("treeView");
     if (fileView && view->isVisible()) list = view;
   }
   ASSERT_NE(list, nullptr);
@@ -301,9 +310,9 @@ TEST_F(VaultsPageTest, ABundleIsChosenAsOneItemInTheImportPanelAndCancellingStar
     item = list->model()->index(0, 0, list->rootIndex());
     for (int at = 0; at < list->model()->rowCount(list->rootIndex()); ++at) {
       const QModelIndex candidate = list->model()->index(at, 0, list->rootIndex());
-      if (candidate.data().toString() == "Old.sparsebundle") item = candidate;
+      if (candidate.data().toString() == QStringLiteral("Old.sparsebundle")) item = candidate;
     }
-    return item.isValid() && item.data().toString() == "Old.sparsebundle";
+    return item.isValid() && item.data().toString() == QStringLiteral("Old.sparsebundle");
   }));
   list->scrollTo(item);
   const QPoint where = list->visualRect(item).center();

@@ -27,7 +27,7 @@ ContentView& ViewTest::show(SheetFactory sheets) {
 void ViewTest::unlockWindow() {
   ASSERT_TRUE(fakes::spinUntil([this] { return view_->authenticationSheet() != nullptr; }));
   AppAuthenticationForm* sheet = view_->authenticationSheet();
-  QTest::keyClicks(child<QLineEdit>(*sheet, "passwordField"), kAppPassword);
+  QTest::keyClicks(child<QLineEdit>(*sheet, QStringLiteral("passwordField")), kAppPassword);
   QTest::keyClick(sheet, Qt::Key_Return);
   ASSERT_TRUE(
       fakes::spinUntil([this] { return model_->appPassword().isAppUnlocked() && !view_->authenticationSheet(); }));

@@ -77,7 +77,7 @@ void DesktopNotices::notifyOutOfSight(const Notification& notification) {
 }
 
 QString DesktopNotices::lockFailureDetails() const {
-  const QString holders = vaultHoldersText(model_.currentLanguage(), model_.alertHolders());
+  QString holders = vaultHoldersText(model_.currentLanguage(), model_.alertHolders());
   if (!holders.isEmpty()) return holders;
   const std::optional<TextKey> alert = model_.alert();
   return alert ? textOf(model_, *alert) : QString();

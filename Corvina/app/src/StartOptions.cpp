@@ -21,7 +21,7 @@ std::optional<StartOptions> parseStartOptions(std::span<const std::string_view> 
   return options;
 }
 
-bool asksForVersion(int argc, char* const argv[]) {
+bool asksForVersion(int argc, char* const* argv) {
   for (int index = 1; index < argc; ++index) {
     if (argv[index] == kVersion) return true;
   }

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ bool isOffered(const QListWidgetItem& item) { return !item.isHidden() && item.fl
 // Where the file dialog starts: the system's applications folder, which holds most entries.
 QString applicationsFolder() {
   const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-  for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-    if (QDir(*folder).exists()) return *folder;
+  for (const QString& folder : std::ranges::reverse_view(folders)) {
+    if (QDir(folder).exists()) return folder;
   }
   return QDir::homePath();
 }

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 namespace corvina {
@@ -286,8 +287,7 @@ void ContentView::showEvent(QShowEvent* event) {
 // --- Sheets ----------------------------------------------------------------------------------
 
 QWidget* ContentView::presentationParent() const {
-  for (auto open = openSheets_.rbegin(); open != openSheets_.rend(); ++open) {
-    Sheet* sheet = *open;
+  for (Sheet* sheet : std::ranges::reverse_view(openSheets_)) {
     if (sheet && sheet->isVisible()) return sheet;
   }
   return window();

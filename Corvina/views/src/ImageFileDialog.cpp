@@ -39,7 +39,7 @@ void ImageFileDialog::accept() {
   if (chosen.size() == 1 && isBundle(chosen.front())) {
     // Past the panel's own handling, which would enter the folder.
     emit imageChosen(chosen.front());
-    QDialog::accept();
+    done(QDialog::Accepted);
     return;
   }
   QFileDialog::accept();

@@ -45,7 +45,7 @@ public:
       path.addRoundedRect(row, 7, 7);
       painter->fillPath(path, fill);
     }
-    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    const auto icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
     const QRect iconRect(qRound(row.left()) + 10, option.rect.center().y() - kRowIconSize / 2 + 1, kRowIconSize,
                          kRowIconSize);
     icon.paint(painter, iconRect);

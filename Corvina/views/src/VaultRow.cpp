@@ -32,7 +32,7 @@ QPushButton* actionButton(QPushButton* button, const QString& name) {
 
 // The folder as a person reads it: the home folder as "~".
 QString shownFolder(const std::string& mountPoint) {
-  const QString folder = fromUtf8(mountPoint);
+  QString folder = fromUtf8(mountPoint);
   const QString home = QDir::homePath();
   if (home.size() > 1 && folder.startsWith(home + QLatin1Char('/')))
     return QLatin1Char('~') + folder.sliced(home.size());

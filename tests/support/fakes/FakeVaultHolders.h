@@ -11,9 +11,9 @@ namespace corvina::fakes {
 // Holders set by the test for each folder; asked from worker threads.
 class FakeVaultHolders final : public VaultHolders {
 public:
-  void setHolders(const QString& folder, QList<VaultHolder> holders) {
+  void setHolders(const QString& folder, const QList<VaultHolder>& holders) {
     const std::scoped_lock lock(mutex_);
-    holders_.insert(folder, std::move(holders));
+    holders_.insert(folder, holders);
   }
 
   QList<VaultHolder> holdersOf(const QString& folder) const override {

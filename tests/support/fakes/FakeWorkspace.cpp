@@ -5,7 +5,7 @@
 namespace corvina::fakes {
 
 RunningApplication FakeWorkspace::start(const std::optional<QString>& identifier, std::optional<pid_t> pid) {
-  const RunningApplication application{
+  RunningApplication application{
       .pid = pid.value_or(nextPid_++), .startTime = nextStartTime_++, .bundleIdentifier = identifier};
   running_[application.pid] = application;
   return application;

@@ -18,6 +18,6 @@ struct StartOptions {
 std::optional<StartOptions> parseStartOptions(std::span<const std::string_view> arguments);
 
 // Whether the raw command line asks for the version: answered before any display is opened.
-bool asksForVersion(int argc, char* const argv[]);
+bool asksForVersion(int argc, char* const* argv);
 
 }  // namespace corvina

@@ -18,7 +18,7 @@ class TextLabel;
 // Asks for the app unlock password for one request of the model. The model ends the request,
 // which closes the sheet; however the sheet goes away, it answers its request as failed, which
 // the model ignores for a request it has already completed.
-class AppAuthenticationForm : public Sheet {
+class AppAuthenticationForm final : public Sheet {
   Q_OBJECT
 
 public:

@@ -11,7 +11,7 @@ class TextLabel;
 
 // Asks the person to agree to putting an application under restriction. Accepting closes the
 // sheet with QDialog::Accepted; the presenter adds the application once the sheet has closed.
-class AppConsentSheet : public Sheet {
+class AppConsentSheet final : public Sheet {
   Q_OBJECT
 
 public:

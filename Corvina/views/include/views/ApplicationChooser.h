@@ -22,7 +22,7 @@ class SheetTitle;
 // icons and names, searchable, or any desktop file picked in a file dialog. The list fills in
 // once the model has read the installed applications. It closes accepted with chosenPath() set;
 // what the model makes of the choice is the presenter's business.
-class ApplicationChooser : public Sheet {
+class ApplicationChooser final : public Sheet {
   Q_OBJECT
 
 public:

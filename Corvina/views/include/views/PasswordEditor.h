@@ -17,7 +17,7 @@ class TextLabel;
 
 // Sets or changes the app unlock password, or changes one vault's password. Closes once the
 // model reports success; otherwise shows the model's message in red, with every field empty.
-class PasswordEditor : public Sheet {
+class PasswordEditor final : public Sheet {
   Q_OBJECT
 
 public:

@@ -13,7 +13,7 @@ class TextLabel;
 
 // Asks for a vault's password and unlocks the vault; closes once it is unlocked. After a
 // failure, which the model reports in the window's alert, the sheet stays with an empty field.
-class UnlockForm : public Sheet {
+class UnlockForm final : public Sheet {
   Q_OBJECT
 
 public:

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 class QCheckBox;
@@ -21,11 +22,11 @@ class TextLabel;
 // Creates a new vault: its name, maximum size, folder and password, and the acknowledgement
 // that a lost password cannot be restored. Closes once the vault exists; after a failure it
 // keeps everything but the password fields, which are empty.
-class VaultForm : public Sheet {
+class VaultForm final : public Sheet {
   Q_OBJECT
 
 public:
-  static constexpr int kCapacities[] = {1, 5, 10, 50, 100, 500};
+  static constexpr std::array kCapacities{1, 5, 10, 50, 100, 500};
 
   VaultForm(AppModel& model, QWidget* parent);
 
