@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 
+#include <array>
 #include <functional>
 
 namespace corvina::screenshots {
@@ -31,7 +32,7 @@ struct SampleApplication {
 };
 
 // The first one ignores the polite quit request for a while, so it can be shown refusing.
-constexpr SampleApplication kSamples[] = {
+constexpr std::array<SampleApplication, 8> kSamples = {{
     {"Chat", "org.example.Chat", "sh -c 'trap \"\" TERM; sleep 12'", "#5AC8FA", "#0A84FF",
      "M16 20h32a6 6 0 0 1 6 6v14a6 6 0 0 1-6 6H30l-10 8v-8h-4a6 6 0 0 1-6-6V26a6 6 0 0 1 6-6z"},
     {"Mail", "org.example.Mail", "true", "#64D2FF", "#1E6FD9", "M12 20h40v26H12zM12 20l20 15 20-15"},
@@ -43,7 +44,7 @@ constexpr SampleApplication kSamples[] = {
     {"Terminal", "org.example.Terminal", "true", "#3A3A3C", "#1C1C1E", "M16 22l10 8-10 8M30 40h16"},
     {"Web Browser", "org.example.Browser", "true", "#30D158", "#248A3D",
      "M32 12a20 20 0 1 0 0.1 0M12 32h40M32 12c-8 8-8 32 0 40M32 12c8 8 8 32 0 40"},
-};
+}};
 
 QByteArray icon(const SampleApplication& sample) {
   return QStringLiteral(

@@ -115,9 +115,9 @@ int main(int argc, char* argv[]) {
     printUsage();
     return 2;
   }
-  const QString language = arguments[1];
+  const QString& language = arguments[1];
   const bool dark = arguments[2] == QLatin1String("dark");
-  const QString output = arguments[4];
+  const QString& output = arguments[4];
 
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   // A desktop's icon theme, to see the symbols as its users do; otherwise none, as on a bare desktop.
