@@ -78,10 +78,13 @@ TEST(VaultHoldersTest, AProcessLaunchedFromADesktopEntryIsNamedByIt) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), QString::fromStdString(entry.string()));
   environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("C"));
-  // The process the entry started, and a child that only inherited the variables.
-  const auto launched = holder(QStringLiteral("cd \"$1\" && exec env GIO_LAUNCHED_DESKTOP_FILE_PID=$$ sh -c 'sleep 600 "
-                                              "& trap \"kill $!; exit\" TERM; echo ready; wait'"),
-                               vault, environment);
+  // The process the entry started, and a child that only inherited the variables; ready once
+  // the child runs sleep, not while it is still the forked shell.
+  const auto launched =
+      holder(QStringLiteral("cd \"$1\" && exec env GIO_LAUNCHED_DESKTOP_FILE_PID=$$ sh -c 'sleep 600 "
+                            "& trap \"kill $!; exit\" TERM; "
+                            "until [ \"$(cat /proc/$!/comm)\" = sleep ]; do :; done; echo ready; wait'"),
+             vault, environment);
 
   const QList<VaultHolder> holders = ProcessVaultHolders().holdersOf(QString::fromStdString(vault.string()));
   ASSERT_EQ(holders.size(), 2) << holders.size();
