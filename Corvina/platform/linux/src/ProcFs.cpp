@@ -86,8 +86,7 @@ std::optional<ProcStat> ProcFs::stat(pid_t pid) const {
 
 bool ProcFs::linksTo(pid_t pid, std::string_view file, std::string_view target) const {
   std::array<char, 4096> buffer{};
-  const ssize_t length = ::readlinkat(root_.get(), entryPath(pid, file).c_str(), buffer.data(), buffer.size());
-  return length > 0 && std::string_view(buffer.data(), static_cast<std::size_t>(length)) == target;
+  return readLink(pid, file, buffer) == target;
 }
 
 std::optional<pid_t> ProcFs::lastPid() const {
@@ -115,9 +114,15 @@ std::string ProcFs::path(pid_t pid, std::string_view file) const { return rootPa
 
 std::optional<std::string> ProcFs::link(pid_t pid, std::string_view file) const {
   std::array<char, 4096> buffer{};
+  const std::optional<std::string_view> target = readLink(pid, file, buffer);
+  if (!target) return std::nullopt;
+  return std::string(*target);
+}
+
+std::optional<std::string_view> ProcFs::readLink(pid_t pid, std::string_view file, std::span<char> buffer) const {
   const ssize_t length = ::readlinkat(root_.get(), entryPath(pid, file).c_str(), buffer.data(), buffer.size());
   if (length <= 0 || static_cast<std::size_t>(length) == buffer.size()) return std::nullopt;
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
+  return std::string_view(buffer.data(), static_cast<std::size_t>(length));
 }
 
 std::vector<std::string> ProcFs::entries(pid_t pid, std::string_view folder) const {

@@ -121,7 +121,8 @@ bool ProcessReader::isUnchanged(pid_t pid, const Known& known, const PidWindow& 
   if (!known.listed) return true;
   if (!stays(known.record.parent, handedOut) || !isSettled(known, now)) return false;
   if (!everyProgram && !programMatters(known)) return true;
-  return proc_.linksTo(pid, "exe", *known.program);
+  // A program that could not be read is looked at again rather than assumed the same.
+  return known.program && proc_.linksTo(pid, "exe", *known.program);
 }
 
 bool ProcessReader::programMatters(const Known& known) const {

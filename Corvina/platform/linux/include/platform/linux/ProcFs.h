@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ public:
   static std::uint64_t ticksSinceBoot();
 
 private:
+  // The link /proc/PID/FILE read into `buffer`; empty when it cannot be read or is cut short.
+  std::optional<std::string_view> readLink(pid_t pid, std::string_view file, std::span<char> buffer) const;
+
   std::string rootPath_;
   tessarybase::UniqueFd root_;
   mutable tessarybase::UniqueFd loadAverage_;  // opened at the first lastPid()
