@@ -20,17 +20,23 @@ using lockcore::TextKey;
 
 class OverviewTest : public ViewTest {};
 
+// Failure notices are made only when first needed, so one never shown does not exist.
+bool noticeShown(const ContentView& view, const QString& name) {
+  const auto* notice = view.findChild<QWidget*>(name);
+  return notice && notice->isVisible();
+}
+
 TEST_F(OverviewTest, TilesCountVaultsOpenVaultsAndAppsWithADashWhileAttachmentsAreUnknown) {
   ContentView& view = show();
   OverviewPage& overview = *view.overviewPage();
   EXPECT_EQ(overview.vaultTile()->value(), QStringLiteral("0"));
   EXPECT_EQ(overview.openTile()->value(), QStringLiteral("—"));
   EXPECT_EQ(overview.appTile()->value(), QStringLiteral("0"));
-  EXPECT_TRUE(child<QWidget>(view, QStringLiteral("stateFailedNotice"))->isVisible());
+  EXPECT_TRUE(noticeShown(view, QStringLiteral("stateFailedNotice")));
 
   fakes::finish(model_->refresh());
   EXPECT_EQ(overview.openTile()->value(), QStringLiteral("0"));
-  EXPECT_FALSE(child<QWidget>(view, QStringLiteral("stateFailedNotice"))->isVisible());
+  EXPECT_FALSE(noticeShown(view, QStringLiteral("stateFailedNotice")));
 }
 
 TEST_F(OverviewTest, TilesFollowTheModel) {
@@ -98,9 +104,13 @@ TEST_F(OverviewTest, NoticesFollowUnreadableSettingsAndRefusingApps) {
   lockcore::createPrivateDirectories(settingsPath().parent_path());
   lockcore::writeFileAtomically(settingsPath(), "{not json");
   ContentView& view = show();
-  EXPECT_TRUE(child<QWidget>(view, QStringLiteral("metadataFailedNotice"))->isVisible());
+  EXPECT_TRUE(noticeShown(view, QStringLiteral("metadataFailedNotice")));
   EXPECT_FALSE(view.overviewPage()->createButton()->isEnabled());
-  EXPECT_FALSE(child<QWidget>(view, QStringLiteral("appRefusedNotice"))->isVisible());
+  EXPECT_FALSE(noticeShown(view, QStringLiteral("appRefusedNotice")));
+  // Made together at start, the notices stand in their fixed order.
+  ASSERT_TRUE(noticeShown(view, QStringLiteral("stateFailedNotice")));
+  EXPECT_LT(child<QWidget>(view, QStringLiteral("metadataFailedNotice"))->y(),
+            child<QWidget>(view, QStringLiteral("stateFailedNotice"))->y());
 }
 
 }  // namespace

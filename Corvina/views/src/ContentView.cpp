@@ -5,8 +5,8 @@
 #include "views/AppConsentSheet.h"
 #include "views/AppsPage.h"
 #include "views/ConfirmationBox.h"
+#include "views/FailureNotices.h"
 #include "views/LockScreen.h"
-#include "views/Notice.h"
 #include "views/OverviewPage.h"
 #include "views/PageDeck.h"
 #include "views/PageHeader.h"
@@ -111,12 +111,7 @@ void ContentView::buildDetail(QScrollArea& scroll) {
 
   header_ = new PageHeader(model_);
   searchBar_ = new SearchBar(model_);
-  metadataNotice_ = new Notice(model_, TextKey::metadataFailed, Symbol::exclamationmarkTriangle, true);
-  stateNotice_ = new Notice(model_, TextKey::stateFailed, Symbol::questionmarkCircle, true);
-  refusedNotice_ = new Notice(model_, TextKey::appRefused, Symbol::exclamationmarkTriangle, true);
-  metadataNotice_->setObjectName(QStringLiteral("metadataFailedNotice"));
-  stateNotice_->setObjectName(QStringLiteral("stateFailedNotice"));
-  refusedNotice_->setObjectName(QStringLiteral("appRefusedNotice"));
+  notices_ = new FailureNotices(model_);
 
   auto* column = new QWidget;
   column->setMaximumWidth(1080);
@@ -125,9 +120,7 @@ void ContentView::buildDetail(QScrollArea& scroll) {
   columnLayout->setSpacing(18);
   columnLayout->addWidget(header_);
   columnLayout->addWidget(searchBar_);
-  columnLayout->addWidget(metadataNotice_);
-  columnLayout->addWidget(stateNotice_);
-  columnLayout->addWidget(refusedNotice_);
+  columnLayout->addWidget(notices_);
   columnLayout->addStretch(1);
   deck_ = new PageDeck(model_, *columnLayout, columnLayout->count() - 1, this);
   connect(deck_, &PageDeck::createRequested, this, &ContentView::showCreate);
@@ -219,11 +212,7 @@ void ContentView::renderSearch() {
 
 // --- State shown in the window ---------------------------------------------------------------
 
-void ContentView::renderNotices() {
-  metadataNotice_->setVisible(!model_.storageAvailable());
-  stateNotice_->setVisible(!model_.attachments().has_value());
-  refusedNotice_->setVisible(!model_.restriction().appFailures().isEmpty());
-}
+void ContentView::renderNotices() { notices_->render(); }
 
 bool ContentView::isCovered() const {
   return model_.appPassword().credentialStatusLoaded() && !model_.appPassword().isAppUnlocked();

@@ -30,8 +30,8 @@ class AppAuthenticationForm;
 class AppConsentSheet;
 class AppModel;
 class AppsPage;
+class FailureNotices;
 class LockScreen;
-class Notice;
 class OverviewPage;
 class PageDeck;
 class PageHeader;
@@ -166,9 +166,7 @@ private:
   Sidebar* sidebar_ = nullptr;
   PageHeader* header_ = nullptr;
   SearchBar* searchBar_ = nullptr;
-  Notice* metadataNotice_ = nullptr;
-  Notice* stateNotice_ = nullptr;
-  Notice* refusedNotice_ = nullptr;
+  FailureNotices* notices_ = nullptr;
   PageDeck* deck_ = nullptr;
 
   // Open presentations.
