@@ -2,8 +2,15 @@
 #include "views/PhraseBreaks.h"
 #include "views/TextLabel.h"
 
+#include "JoinedPhrases.h"
+#include "PhraseJoiner.h"
+
+#include "LockCore/Language.h"
+#include "LockCore/TextKey.h"
+
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QSet>
 #include <QStringList>
 #include <QTextLayout>
 
@@ -31,6 +38,26 @@ TEST(PhraseBreaksTest, JapaneseBreaksOnlyBetweenPhrasesAndReadsTheSame) {
   const QStringList found = phrases(joined);
   EXPECT_TRUE(found.contains(QStringLiteral("パスワードで"))) << found.join(u'|').toStdString();
   EXPECT_TRUE(found.contains(QStringLiteral("守る"))) << found.join(u'|').toStdString();
+}
+
+// The texts of the table are joined while building; any other, at run time. Both must agree with
+// ICU as it runs here, character for character.
+TEST(PhraseBreaksTest, EveryJapaneseTextIsJoinedAsICUJoinsItWhetherJoinedWhileBuildingOrNot) {
+  const PhraseJoiner icu;
+  QSet<QString> fromTable;
+  for (const lockcore::TextKey key : lockcore::kAllTextKeys) {
+    const std::string_view japanese =
+        lockcore::translations(key)[static_cast<std::size_t>(lockcore::Language::japanese)];
+    const QString text = QString::fromUtf8(japanese.data(), static_cast<qsizetype>(japanese.size()));
+    if (!hasKana(text)) continue;
+    fromTable.insert(text);
+    EXPECT_EQ(keepJapanesePhrasesTogether(text), icu.join(text)) << japanese;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(fromTable.size()), joinedJapaneseTexts().size());
+
+  const QString named = QStringLiteral("「旅行の写真」を開いています");
+  EXPECT_EQ(keepJapanesePhrasesTogether(named), icu.join(named));
+  EXPECT_NE(keepJapanesePhrasesTogether(named), named);
 }
 
 TEST(PhraseBreaksTest, TextWithoutKanaIsLeftAsItIs) {

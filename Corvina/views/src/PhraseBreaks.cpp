@@ -1,59 +1,34 @@
 #include "views/PhraseBreaks.h"
 
+#include "JoinedPhrases.h"
+#include "PhraseJoiner.h"
+
 #include <QFontMetrics>
 #include <QList>
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
-#include <memory>
+#include <algorithm>
 
 namespace corvina {
 namespace {
 
-constexpr QChar kWordJoiner(0x2060);
-
-bool hasKana(const QString& text) {
-  for (const QChar character : text) {
-    const char16_t unit = character.unicode();
-    if (unit >= 0x3040 && unit <= 0x30FF) return true;
-  }
-  return false;
-}
-
-// Made once: loading the phrase rules is the costly part. Labels are set on the GUI thread only.
-icu::BreakIterator* phraseBreaker() {
-  static const std::unique_ptr<icu::BreakIterator> breaker = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(
-        icu::BreakIterator::createLineInstance(icu::Locale("ja@lw=phrase"), status));
-    return U_SUCCESS(status) ? std::move(made) : nullptr;
-  }();
-  return breaker.get();
+std::u16string_view view(const QString& text) {
+  return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
 }
 
 }  // namespace
 
 QString keepJapanesePhrasesTogether(const QString& text) {
-  icu::BreakIterator* breaker = hasKana(text) ? phraseBreaker() : nullptr;
-  if (!breaker) return text;
-  const icu::UnicodeString source(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
-  breaker->setText(source);
-  QString joined;
-  joined.reserve(text.size() * 2);
-  qsizetype start = 0;
-  for (int32_t end = breaker->next(); end != icu::BreakIterator::DONE; end = breaker->next()) {
-    for (qsizetype index = start; index < end; ++index) {
-      joined.append(text[index]);
-      // Between two characters of one phrase, not inside a surrogate pair, and not beside a
-      // space, where Latin text keeps its own break.
-      const bool inside =
-          index + 1 < end && !text[index].isHighSurrogate() && !text[index].isSpace() && !text[index + 1].isSpace();
-      if (inside) joined.append(kWordJoiner);
-    }
-    start = end;
+  // Text put together from parts joined before is left as it is.
+  if (!hasKana(text) || text.contains(kWordJoiner)) return text;
+  const std::span<const JoinedPhrases> known = joinedJapaneseTexts();
+  const auto found = std::ranges::lower_bound(known, view(text), {}, &JoinedPhrases::text);
+  if (found != known.end() && found->text == view(text)) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(found->joined.data()),
+                                static_cast<qsizetype>(found->joined.size()));
   }
-  return joined;
+  // Text made at run time, such as one naming a vault. Labels are set on the GUI thread only.
+  static const PhraseJoiner joiner;
+  return joiner.join(text);
 }
 
 QString withoutPhraseJoiners(QString text) { return text.remove(kWordJoiner); }

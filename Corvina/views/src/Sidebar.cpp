@@ -1,5 +1,6 @@
 #include "views/Sidebar.h"
 
+#include "views/PhraseBreaks.h"
 #include "views/SymbolView.h"
 #include "views/TextLabel.h"
 #include "views/Texts.h"
@@ -137,7 +138,9 @@ void Sidebar::retranslate() {
     pages_->item(row)->setText(textOf(model_, titleKey(kAllPages[static_cast<std::size_t>(row)])));
   }
   localOnly_->setText(textOf(model_, lockcore::TextKey::localOnly));
-  version_->setText(QStringLiteral("v" TESSARY_SHORT_VERSION " · ") + textOf(model_, lockcore::TextKey::preview));
+  // The table's text joined on its own: the version before it is no phrase to look up.
+  version_->setText(QStringLiteral("v" TESSARY_SHORT_VERSION " · ") +
+                    keepJapanesePhrasesTogether(textOf(model_, lockcore::TextKey::preview)));
 }
 
 void Sidebar::paintEvent(QPaintEvent*) {
