@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,24 +23,23 @@ namespace {
 // UTF-8), the others, such as the joiners, as universal character names, which cannot spell ASCII,
 // so ASCII controls, quotes and backslashes are escaped in octal.
 std::string literal(const QString& text) {
-  std::string spelled = "u\"";
+  std::ostringstream spelled;
+  spelled << "u\"" << std::uppercase << std::setfill('0');
   for (const char32_t point : text.toUcs4()) {
-    char unit[16];
     if (point == U'"' || point == U'\\' || point < 0x20 || point == 0x7F) {
-      std::snprintf(unit, sizeof unit, "\\%03o", static_cast<unsigned>(point));
+      spelled << '\\' << std::oct << std::setw(3) << static_cast<unsigned>(point);
     } else if (point < 0x80) {
-      std::snprintf(unit, sizeof unit, "%c", static_cast<char>(point));
+      spelled << static_cast<char>(point);
     } else if (QChar::isPrint(point)) {
-      spelled += QString::fromUcs4(&point, 1).toStdString();
-      continue;
+      spelled << QString::fromUcs4(&point, 1).toStdString();
     } else if (point <= 0xFFFF) {
-      std::snprintf(unit, sizeof unit, "\\u%04X", static_cast<unsigned>(point));
+      spelled << "\\u" << std::hex << std::setw(4) << static_cast<unsigned>(point);
     } else {
-      std::snprintf(unit, sizeof unit, "\\U%08X", static_cast<unsigned>(point));
+      spelled << "\\U" << std::hex << std::setw(8) << static_cast<unsigned>(point);
     }
-    spelled += unit;
   }
-  return spelled + '"';
+  spelled << '"';
+  return spelled.str();
 }
 
 }  // namespace
