@@ -10,7 +10,9 @@
 
 #include "LockCore/AtomicFile.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 
 namespace corvina {
@@ -37,6 +39,33 @@ TEST_F(OverviewTest, TilesCountVaultsOpenVaultsAndAppsWithADashWhileAttachmentsA
   fakes::finish(model_->refresh());
   EXPECT_EQ(overview.openTile()->value(), QStringLiteral("0"));
   EXPECT_FALSE(noticeShown(view, QStringLiteral("stateFailedNotice")));
+}
+
+// Records every window shown, however briefly, while it is installed.
+class ShownWindows : public QObject {
+public:
+  ShownWindows() { qApp->installEventFilter(this); }
+  ~ShownWindows() override { qApp->removeEventFilter(this); }
+  ShownWindows(const ShownWindows&) = delete;
+  ShownWindows& operator=(const ShownWindows&) = delete;
+
+  QStringList classes;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget && widget->isWindow()) {
+      classes.append(QString::fromLatin1(widget->metaObject()->className()));
+    }
+    return false;
+  }
+};
+
+TEST_F(OverviewTest, BuildingTheWindowOpensNoOtherWindow) {
+  // The vaults' state is not known yet, so the window starts with a notice made inside it.
+  const ShownWindows shown;
+  show();
+  EXPECT_EQ(shown.classes.join(QStringLiteral(", ")).toStdString(), "corvina::ContentView");
 }
 
 TEST_F(OverviewTest, TilesFollowTheModel) {

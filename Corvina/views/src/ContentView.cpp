@@ -111,10 +111,10 @@ void ContentView::buildDetail(QScrollArea& scroll) {
 
   header_ = new PageHeader(model_);
   searchBar_ = new SearchBar(model_);
-  notices_ = new FailureNotices(model_);
 
   auto* column = new QWidget;
   column->setMaximumWidth(1080);
+  notices_ = new FailureNotices(model_, column);
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->setContentsMargins(32, 32, 32, 32);
   columnLayout->setSpacing(18);

@@ -12,8 +12,8 @@ namespace corvina {
 
 using lockcore::TextKey;
 
-FailureNotices::FailureNotices(const AppModel& model, QWidget* parent)
-    : QWidget(parent),
+FailureNotices::FailureNotices(const AppModel& model, QWidget* column)
+    : QWidget(column),
       model_(model),
       layout_(new QVBoxLayout(this)),
       entries_{{{TextKey::metadataFailed, Symbol::exclamationmarkTriangle, "metadataFailedNotice"},

@@ -17,11 +17,12 @@ class Notice;
 
 // The column's notices of what failed: unreadable settings, an unknown vault state, applications
 // that would not quit. Each is made the first time it is shown, since a sound start shows none.
+// Made inside its column: shown without a parent, it would open as a window of its own.
 class FailureNotices final : public QWidget {
   Q_OBJECT
 
 public:
-  explicit FailureNotices(const AppModel& model, QWidget* parent = nullptr);
+  FailureNotices(const AppModel& model, QWidget* column);
 
   void render();
 
