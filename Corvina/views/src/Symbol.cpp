@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 #include <array>
+#include <memory>
 
 namespace corvina {
 namespace {
@@ -72,6 +75,58 @@ QColor disabledColor(Tone tone, const QPalette& palette) {
   return color;
 }
 
+// A bundled drawing, read only when first needed: where the icon theme has the symbol, it never
+// is, and none needs the icon plugins to be looked for and loaded.
+class BundledSymbolEngine final : public QIconEngine {
+public:
+  explicit BundledSymbolEngine(QString path) : path_(std::move(path)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  // As large as fits the size, in the drawing's own proportions.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    const QSize fitted = actualSize(size, mode, state);
+    const QSize pixels = (QSizeF(fitted) * scale).toSize();
+    if (pixels.isEmpty()) return {};
+    if (cached_.size() != pixels || cached_.devicePixelRatio() != scale) {
+      QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      renderer().render(&painter);
+      painter.end();
+      cached_ = QPixmap::fromImage(std::move(image));
+      cached_.setDevicePixelRatio(scale);
+    }
+    return cached_;
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    if (!renderer().isValid()) return {};
+    return renderer().defaultSize().scaled(size, Qt::KeepAspectRatio);
+  }
+
+  QIconEngine* clone() const override { return new BundledSymbolEngine(path_); }
+  QString key() const override { return QStringLiteral("BundledSymbolEngine"); }
+  bool isNull() override { return !renderer().isValid(); }
+
+private:
+  QSvgRenderer& renderer() {
+    if (!renderer_) renderer_ = std::make_unique<QSvgRenderer>(path_);
+    return *renderer_;
+  }
+
+  QString path_;
+  std::unique_ptr<QSvgRenderer> renderer_;
+  QPixmap cached_;  // the last size and scale drawn, as a repaint asks for it again
+};
+
 // Draws a monochrome source icon in the colour of a tone, at whatever size and scale it is asked for.
 class TintedIconEngine final : public QIconEngine {
 public:
@@ -122,7 +177,7 @@ std::string_view themeIconName(Symbol symbol) noexcept { return row(symbol).them
 
 QIcon symbolIcon(Symbol symbol, Tone tone) {
   const SymbolRow& entry = row(symbol);
-  const QIcon bundled(QStringLiteral(":/symbols/%1.svg").arg(toQString(entry.name)));
+  const QIcon bundled(new BundledSymbolEngine(QStringLiteral(":/symbols/%1.svg").arg(toQString(entry.name))));
   QIcon source = entry.themeName.empty() ? bundled : QIcon::fromTheme(toQString(entry.themeName), bundled);
   return QIcon(new TintedIconEngine(std::move(source), tone));
 }
