@@ -75,20 +75,24 @@ QColor disabledColor(Tone tone, const QPalette& palette) {
   return color;
 }
 
-// A bundled drawing, read only when first needed: where the icon theme has the symbol, it never
-// is, and none needs the icon plugins to be looked for and loaded.
-class BundledSymbolEngine final : public QIconEngine {
+// An engine that draws every request through scaledPixmap(), at the scale of the device painted on.
+class ScaledPixmapEngine : public QIconEngine {
 public:
-  explicit BundledSymbolEngine(QString path) : path_(std::move(path)) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) final {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
   }
 
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) final {
     return scaledPixmap(size, mode, state, 1.0);
   }
+};
+
+// A bundled drawing, read only when first needed: where the icon theme has the symbol, it never
+// is, and none needs the icon plugins to be looked for and loaded.
+class BundledSymbolEngine final : public ScaledPixmapEngine {
+public:
+  explicit BundledSymbolEngine(QString path) : path_(std::move(path)) {}
 
   // As large as fits the size, in the drawing's own proportions.
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
@@ -128,18 +132,9 @@ private:
 };
 
 // Draws a monochrome source icon in the colour of a tone, at whatever size and scale it is asked for.
-class TintedIconEngine final : public QIconEngine {
+class TintedIconEngine final : public ScaledPixmapEngine {
 public:
   TintedIconEngine(QIcon source, Tone tone) : source_(std::move(source)), tone_(tone) {}
-
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return scaledPixmap(size, mode, state, 1.0);
-  }
 
   QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
     QPixmap pixmap = source_.pixmap(size, scale, QIcon::Normal, state);
