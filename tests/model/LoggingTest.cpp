@@ -117,6 +117,7 @@ TEST_F(LoggingTest, SettingsThatCannotBeReadOrWrittenNameTheFileAndTheFault) {
   std::ofstream(settingsPath().parent_path()) << "in the way";
   fakes::FakePlatform fresh;
   AppModel unsaved(fresh.services(), settingsPath(), false);
+  awaitStatusRead(unsaved);
   unsaved.setIdleMinutes(12);
   fakes::finish(unsaved.flushSettings());
   EXPECT_EQ(unsaved.alert(), TextKey::metadataFailed);

@@ -21,12 +21,14 @@ ModelTest::~ModelTest() {
 
 AppModel& ModelTest::start(bool monitoring) {
   model_ = std::make_unique<AppModel>(platform.services(), settingsPath(), monitoring);
-  // The start-up status read is part of every start.
-  EXPECT_TRUE(fakes::spinUntil([this] {
-    return model_->appPassword().credentialStatusLoaded() ||
-           model_->alert() == lockcore::TextKey::credentialUnavailable;
-  }));
+  awaitStatusRead(*model_);
   return *model_;
+}
+
+void ModelTest::awaitStatusRead(const AppModel& model) {
+  EXPECT_TRUE(fakes::spinUntil([&model] {
+    return model.appPassword().credentialStatusLoaded() || model.alert() == lockcore::TextKey::credentialUnavailable;
+  }));
 }
 
 void ModelTest::seed(const Preferences& preferences) const { seedRaw(lockcore::encodeJson(toJson(preferences))); }

@@ -23,6 +23,9 @@ protected:
   ~ModelTest() override;
 
   AppModel& start(bool monitoring = false);
+  // The start-up read of the app password's status is part of every start; a test that makes
+  // its own model waits for it so that its alert cannot land over the one under test.
+  static void awaitStatusRead(const AppModel& model);
 
   std::filesystem::path settingsPath() const { return folder.path() / "Corvina" / "settings.json"; }
   std::filesystem::path appPasswordPath() const { return folder.path() / "Corvina" / "app-password.json"; }
