@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace corvina {
@@ -77,6 +80,54 @@ TEST_F(AppearanceTest, EverySymbolHasABundledDrawingAndIsDrawnInItsTone) {
       }
     }
   }
+}
+
+int inkedPixels(const QImage& image) {
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+  }
+  return inked;
+}
+
+// An icon theme in a folder of its own whose only icon fills its whole square, under the name the
+// plus symbol looks up; the theme is made current until the end of the scope.
+class SquareTheme {
+public:
+  SquareTheme(const std::filesystem::path& root, const QString& name)
+      : searchPaths_(QIcon::themeSearchPaths()), previousName_(QIcon::themeName()) {
+    const std::filesystem::path theme = root / name.toStdString();
+    std::filesystem::create_directories(theme / "scalable" / "actions");
+    std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=" << name.toStdString()
+                                         << "\nDirectories=scalable/actions\n\n[scalable/actions]\n"
+                                            "Size=16\nMinSize=8\nMaxSize=512\nType=Scalable\n";
+    std::ofstream(theme / "scalable" / "actions" / (std::string(themeIconName(Symbol::plus)) + ".svg"))
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16"/></svg>)";
+    QIcon::setThemeSearchPaths({QString::fromStdString(root.string())});
+    QIcon::setThemeName(name);
+  }
+  ~SquareTheme() {
+    QIcon::setThemeSearchPaths(searchPaths_);
+    QIcon::setThemeName(previousName_);
+  }
+  SquareTheme(const SquareTheme&) = delete;
+  SquareTheme& operator=(const SquareTheme&) = delete;
+
+private:
+  QStringList searchPaths_;
+  QString previousName_;
+};
+
+TEST_F(AppearanceTest, ADesktopThemesSymbolIsDrawnButHicolorIsNeverTakenForOne) {
+  const int bundledInk = inkedPixels(symbolIcon(Symbol::plus, Tone::accent).pixmap(32, 32).toImage());
+  ASSERT_LT(bundledInk, 32 * 32 / 2);
+  {
+    const SquareTheme desktopTheme(folder.path() / "icons", QStringLiteral("tessary-square"));
+    EXPECT_EQ(inkedPixels(symbolIcon(Symbol::plus, Tone::accent).pixmap(32, 32).toImage()), 32 * 32);
+  }
+  // An application's icon installed under a common name stays its own.
+  const SquareTheme fallbackOnly(folder.path() / "fallback", QStringLiteral("hicolor"));
+  EXPECT_EQ(inkedPixels(symbolIcon(Symbol::plus, Tone::accent).pixmap(32, 32).toImage()), bundledInk);
 }
 
 TEST_F(AppearanceTest, TheLanguageSetsQtsTranslationsTheFontFamilyAndTheLocale) {

@@ -164,6 +164,14 @@ private:
   Tone tone_;
 };
 
+// hicolor is every theme's fallback, where applications install their own icons: it draws no
+// symbols of its own. When it is all the desktop sets, a lookup would read its long index only to
+// find nothing, or an application's drawing under a common name.
+bool desktopThemeDrawsSymbols() {
+  const QString theme = QIcon::themeName();
+  return !theme.isEmpty() && theme != u"hicolor";
+}
+
 }  // namespace
 
 std::string_view symbolName(Symbol symbol) noexcept { return row(symbol).name; }
@@ -173,7 +181,9 @@ std::string_view themeIconName(Symbol symbol) noexcept { return row(symbol).them
 QIcon symbolIcon(Symbol symbol, Tone tone) {
   const SymbolRow& entry = row(symbol);
   const QIcon bundled(new BundledSymbolEngine(QStringLiteral(":/symbols/%1.svg").arg(toQString(entry.name))));
-  QIcon source = entry.themeName.empty() ? bundled : QIcon::fromTheme(toQString(entry.themeName), bundled);
+  QIcon source = entry.themeName.empty() || !desktopThemeDrawsSymbols()
+                     ? bundled
+                     : QIcon::fromTheme(toQString(entry.themeName), bundled);
   return QIcon(new TintedIconEngine(std::move(source), tone));
 }
 
