@@ -144,12 +144,12 @@ protected:
     lockcore::writeFileAtomically(settings, lockcore::encodeJson(toJson(preferences)));
   }
 
-  // A vault created and attached with the tool, registered in the settings; its mount point.
-  fs::path openRegisteredVault() const {
-    const fs::path image = sandbox_.root() / "Private.sparsebundle";
+  // An image created and attached with the tool; its path.
+  fs::path attachedImage(const std::string& name) const {
+    fs::path image = sandbox_.root() / (name + ".sparsebundle");
     const std::string password = tessary::test::passwordInput("1234");
-    EXPECT_EQ(tessary::test::runTool({"create", "-size", "1g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname",
-                                      "Private", "-encryption", "AES-256", "-stdinpass", image.string()},
+    EXPECT_EQ(tessary::test::runTool({"create", "-size", "1g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname", name,
+                                      "-encryption", "AES-256", "-stdinpass", image.string()},
                                      password)
                   .status,
               0);
@@ -157,7 +157,12 @@ protected:
         tessary::test::runTool({"attach", image.string(), "-stdinpass", "-nobrowse", "-noautoopen", "-plist"}, password)
             .status,
         0);
-    registerVault(image);
+    return image;
+  }
+
+  // A vault attached and registered in the settings; its mount point.
+  fs::path openRegisteredVault() const {
+    registerVault(attachedImage("Private"));
     return sandbox_.vaults() / "Private";
   }
 
@@ -269,6 +274,10 @@ TEST_F(LifecycleTest, WhenTheDisplayGoesAwayEveryVaultIsLockedBeforeTheProcessEn
   if (!tessary::test::hasFuse()) GTEST_SKIP() << tessary::test::fuseMissingReason();
   const fs::path mountPoint = openRegisteredVault();
   ASSERT_TRUE(isMounted(mountPoint));
+  // Attached by someone else, and no saved vault: never Tessary's to lock.
+  attachedImage("Theirs");
+  const fs::path theirs = sandbox_.vaults() / "Theirs";
+  ASSERT_TRUE(isMounted(theirs));
   PrivateDisplay display;
   ASSERT_NE(display.name(), ":");
   startTessary({{"DISPLAY", display.name()}});
@@ -280,6 +289,7 @@ TEST_F(LifecycleTest, WhenTheDisplayGoesAwayEveryVaultIsLockedBeforeTheProcessEn
   EXPECT_NE(tessary_.exitCode(), 0);
   EXPECT_FALSE(isMounted(mountPoint));
   EXPECT_FALSE(fs::exists(mountPoint));
+  EXPECT_TRUE(isMounted(theirs));
 }
 
 TEST_F(LifecycleTest, WhenTheSessionBusGoesAwayTessaryQuitsLockingEveryVault) {

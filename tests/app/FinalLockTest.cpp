@@ -1,5 +1,5 @@
-// The last lock when Tessary ends some other way than an approved quit: every image the tool
-// lists as attached is locked, once, and never after a quit that already locked everything.
+// The last lock when Tessary ends some other way than an approved quit: the saved vaults are
+// locked, once, and never after a quit that already locked everything; nothing else is touched.
 #include "app/FinalLock.h"
 #include "app/ProcessEndHooks.h"
 
@@ -28,29 +28,36 @@ using fakes::FakeDiskImageTool;
 
 constexpr auto kToolPath = "/usr/libexec/tessary/tessary-diskimage";
 
-// Two images attached outside Tessary, as an earlier run would leave them.
+// Two saved vaults attached, as an earlier run would leave them, and a third image that is no
+// saved vault, attached by someone else.
 struct AttachedImages {
   AttachedImages() {
-    for (const std::string& image : images) {
+    for (const std::string& image : {images[0], images[1], foreign}) {
       tool->addImage(image, "1234");
       tool->attachExternally(image);
     }
   }
 
   lockcore::VaultService service() const { return lockcore::VaultService(tool, kToolPath); }
+  std::vector<tessarybase::ImagePath> saved() const {
+    return {tessarybase::ImagePath(images[0]), tessarybase::ImagePath(images[1])};
+  }
 
   tessary::test::TemporaryFolder folder;
   std::shared_ptr<FakeDiskImageTool> tool = std::make_shared<FakeDiskImageTool>();
   const std::vector<std::string> images{folder / "A.sparsebundle", folder / "B.sparsebundle"};
+  const std::string foreign = folder / "Theirs.sparsebundle";
 };
 
-TEST(FinalLockTest, LocksEveryAttachedImageOnceEvenWhenOneRefuses) {
+TEST(FinalLockTest, LocksTheSavedVaultsOnceEvenWhenOneRefusesAndLeavesOtherImagesAlone) {
   const AttachedImages attached;
   attached.tool->refuseDetach(attached.images[0]);
   FinalLock lock(attached.service(), 10s);
+  lock.setVaults(attached.saved());
   lock.run();
   EXPECT_TRUE(attached.tool->isAttached(attached.images[0]));
   EXPECT_FALSE(attached.tool->isAttached(attached.images[1]));
+  EXPECT_TRUE(attached.tool->isAttached(attached.foreign));
 
   // Only once: a second way out finds nothing more to do.
   attached.tool->refuseDetach(attached.images[0], false);
@@ -59,11 +66,24 @@ TEST(FinalLockTest, LocksEveryAttachedImageOnceEvenWhenOneRefuses) {
   EXPECT_EQ(static_cast<int>(attached.tool->invocations().size()), runs);
 }
 
-TEST(FinalLockTest, AfterAnApprovedQuitNothingRuns) {
+TEST(FinalLockTest, TheListAsItLastChangedIsLocked) {
   const AttachedImages attached;
   FinalLock lock(attached.service(), 10s);
-  lock.disarm();
+  lock.setVaults(attached.saved());
+  lock.setVaults({tessarybase::ImagePath(attached.images[1])});
   lock.run();
+  EXPECT_TRUE(attached.tool->isAttached(attached.images[0]));
+  EXPECT_FALSE(attached.tool->isAttached(attached.images[1]));
+}
+
+TEST(FinalLockTest, AfterAnApprovedQuitOrWithNoSavedVaultNothingRuns) {
+  const AttachedImages attached;
+  FinalLock quitting(attached.service(), 10s);
+  quitting.setVaults(attached.saved());
+  quitting.disarm();
+  quitting.run();
+  FinalLock empty(attached.service(), 10s);
+  empty.run();
   EXPECT_TRUE(attached.tool->invocations().empty());
 }
 
@@ -71,6 +91,7 @@ TEST(FinalLockTest, AToolThatCannotListLocksNothingAndEndsQuietly) {
   const AttachedImages attached;
   attached.tool->failVerb("info");
   FinalLock lock(attached.service(), 10s);
+  lock.setVaults(attached.saved());
   lock.run();
   EXPECT_EQ(attached.tool->count("detach"), 0);
 }
@@ -95,6 +116,7 @@ private:
 void endWithHooks(const std::function<void()>& leave) {
   const AttachedImages attached;
   FinalLock lock(lockcore::VaultService(std::make_shared<EchoingRunner>(attached.tool), kToolPath), 10s);
+  lock.setVaults(attached.saved());
   const ProcessEndHooks hooks(lock);
   leave();
 }
@@ -127,6 +149,7 @@ TEST_F(ProcessEndDeathTest, AnApprovedQuitOrHooksThatAreGoneLockNothing) {
       {
         const AttachedImages attached;
         FinalLock lock(lockcore::VaultService(std::make_shared<EchoingRunner>(attached.tool), kToolPath), 10s);
+        lock.setVaults(attached.saved());
         const ProcessEndHooks hooks(lock);
         lock.disarm();
         std::exit(0);
@@ -140,6 +163,7 @@ TEST_F(ProcessEndDeathTest, AToolThatHangsEndsTheProcessAtTheBound) {
         const AttachedImages attached;
         const auto gate = attached.tool->holdNext("detach");  // never opened
         FinalLock lock(attached.service(), 200ms);
+        lock.setVaults(attached.saved());
         lock.run();
       },
       testing::ExitedWithCode(EXIT_FAILURE), testing::HasSubstr("did not finish"));

@@ -3,12 +3,16 @@
 #include "logging/FailureLog.h"
 #include "logging/Logging.h"
 
+#include "LockCore/LockReport.h"
+
 #include <QString>
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace corvina {
 namespace {
@@ -50,6 +54,13 @@ private:
 FinalLock::FinalLock(lockcore::VaultService service, std::chrono::milliseconds bound)
     : service_(std::move(service)), bound_(bound) {}
 
+void FinalLock::setVaults(std::vector<tessarybase::ImagePath> images) {
+  // Only a swap under the lock, which cannot fail: the way out of a failure is run(), which
+  // takes the lock too.
+  const std::lock_guard guard(vaultsMutex_);
+  vaults_.swap(images);
+}
+
 void FinalLock::disarm() noexcept {
   State armed = State::armed;
   state_.compare_exchange_strong(armed, State::disarmed);
@@ -60,23 +71,26 @@ void FinalLock::run() noexcept {
   if (!state_.compare_exchange_strong(armed, State::spent)) return;
   try {
     const Watchdog watchdog(bound_);
-    lockEveryAttachment();
+    std::vector<tessarybase::ImagePath> images;
+    {
+      const std::lock_guard guard(vaultsMutex_);
+      images = vaults_;
+    }
+    lock(images);
   } catch (...) {
     logFailure(tessaryLifecycle, QStringLiteral("the last lock"), std::current_exception());
   }
 }
 
-void FinalLock::lockEveryAttachment() const {
-  qCWarning(tessaryLifecycle) << "Tessary is ending without a quit; locking every attached vault";
-  for (const lockcore::Attachment& attachment : service_.attachments()) {
-    const QString image = QString::fromStdString(attachment.imagePath.value());
-    try {
-      service_.lock(attachment.imagePath);
-      qCInfo(tessaryLifecycle).noquote() << "locked" << image;
-    } catch (...) {
-      // The others are still worth locking.
-      logFailure(tessaryLifecycle, QStringLiteral("locking %1 at the end").arg(image), std::current_exception());
-    }
+void FinalLock::lock(const std::vector<tessarybase::ImagePath>& images) const {
+  if (images.empty()) return;
+  qCWarning(tessaryLifecycle) << "Tessary is ending without a quit; locking every saved vault";
+  const lockcore::LockReport report = service_.lockAll(images);
+  for (std::size_t index = 0; index < images.size(); ++index) {
+    if (!report.failures[index]) continue;
+    logFailure(tessaryLifecycle,
+               QStringLiteral("locking %1 at the end").arg(QString::fromStdString(images[index].value())),
+               report.failures[index]);
   }
 }
 

@@ -49,6 +49,12 @@ std::optional<corvina::StartOptions> startOptions() {
   return corvina::parseStartOptions(views);
 }
 
+std::vector<tessarybase::ImagePath> savedImages(const corvina::AppModel& model) {
+  std::vector<tessarybase::ImagePath> images;
+  for (const lockcore::Vault& vault : model.preferences().vaults) images.emplace_back(vault.path);
+  return images;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -79,6 +85,9 @@ int main(int argc, char* argv[]) {
   const corvina::ProcessEndHooks processEnd(finalLock);
 
   corvina::CorvinaApp app(std::move(platform));
+  const auto followVaults = [&finalLock, &model = app.model()] { finalLock.setVaults(savedImages(model)); };
+  followVaults();
+  QObject::connect(&app.model(), &corvina::AppModel::preferencesChanged, followVaults);
   QObject::connect(&app, &corvina::CorvinaApp::quitApproved, [&finalLock] { finalLock.disarm(); });
   QObject::connect(&quitSignals, &corvina::QuitSignals::quitRequested, &app, &corvina::CorvinaApp::terminate);
   QObject::connect(&instance, &corvina::SingleInstance::activationRequested, &app, &corvina::CorvinaApp::showWindow);
