@@ -6,9 +6,13 @@
 #include "app/SingleInstance.h"
 #include "app/StartOptions.h"
 
+#include "model/AppModel.h"
 #include "model/LoggingCommandRunner.h"
 #include "platform/linux/DiskImageToolPath.h"
 #include "platform/linux/LinuxPlatform.h"
+
+#include "LockCore/Vault.h"
+#include "TessaryBase/ImagePath.h"
 
 #include <QApplication>
 #include <QDBusConnection>
