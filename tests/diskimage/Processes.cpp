@@ -39,9 +39,9 @@ std::vector<ProcessView> processes() {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     auto commandLine = tryReadFile(entry.path() / "cmdline");
-    auto environment = tryReadFile(entry.path() / "environ");
-    if (!commandLine || !environment) continue;
-    found.push_back({std::stoi(name), std::move(*commandLine), std::move(*environment)});
+    if (!commandLine) continue;
+    // The tool makes itself undumpable, and then only root may read its environment.
+    found.push_back({std::stoi(name), std::move(*commandLine), tryReadFile(entry.path() / "environ").value_or("")});
   }
   return found;
 }

@@ -16,7 +16,8 @@ struct ProcessView {
   std::string environment;
 };
 
-// Every process this one may read; those that end while being read are left out.
+// Every process whose arguments this one may read, with an empty environment where that may not be
+// read; those that end while being read are left out.
 std::vector<ProcessView> processes();
 
 // The gocryptfs daemon serving the store, if one runs.

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -25,6 +28,7 @@ namespace {
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
+using namespace std::chrono_literals;
 
 constexpr const char* kPassword = "Correct-Horse-41";
 
@@ -163,6 +167,47 @@ TEST_F(AttachedVault, ADetachWithoutFusermountFailsAndTheVaultStays) {
   EXPECT_TRUE(listedImage(path()));
 }
 
+// True while a process waits for a flock on the folder: /proc/locks lists the waiters after "->".
+bool aRunWaitsForTheLockOf(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0) return false;
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(AttachedVault, ADetachThatWaitedForTheLockLeavesWhatWasMountedMeanwhile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can mount another filesystem at the vault's folder";
+  // Another run of the tool holds the lock of the vaults folder.
+  const OpenFile vaults(sandbox().vaults(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(vaults.get(), LOCK_EX), 0);
+  ToolRun waited;
+  std::thread detaching([&] { waited = detach(device()); });
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!aRunWaitsForTheLockOf(sandbox().vaults()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  const bool waiting = aRunWaitsForTheLockOf(sandbox().vaults());
+
+  // Meanwhile the vault goes and something else takes its folder.
+  const bool replaced = runProgram("/usr/bin/fusermount3", {"-u", folder().string()}).status == 0 &&
+                        sandbox().mountSmallDisk("home/Vaults/Vault", 1 << 20).has_value();
+  flock(vaults.get(), LOCK_UN);
+  detaching.join();
+
+  ASSERT_TRUE(waiting) << "the detach never waited for the lock";
+  ASSERT_TRUE(replaced);
+  EXPECT_NE(waited.status, 0);
+  EXPECT_THAT(waited.errors, HasSubstr("no image is attached"));
+  const auto mounts = sandbox().mounts();
+  ASSERT_EQ(mounts.size(), 1U) << "the detach unmounted what it was not asked for";
+  EXPECT_EQ(mounts.front().mountPoint, folder().string());
+  EXPECT_EQ(mounts.front().type, "tmpfs");
+}
+
 using MissingGocryptfs = DiskImageTest;
 
 TEST_F(MissingGocryptfs, EveryVerbThatNeedsItFailsAndLeavesNothing) {
@@ -297,6 +342,23 @@ TEST_F(PasswordSecrecy, NoPasswordReachesAnyProcessArgumentsEnvironmentOrFile) {
   EXPECT_THAT(watch.leaks(), testing::IsEmpty());
   EXPECT_THAT(filesHolding(path, first), testing::IsEmpty());
   EXPECT_THAT(filesHolding(path, second), testing::IsEmpty());
+}
+
+// A crash would write the memory of the tool, or of the daemon that holds the volume's key,
+// to a core file.
+TEST_F(PasswordSecrecy, TheDaemonHoldingTheKeyWritesNoCoreFile) {
+  const std::string path = imagePath("Vault.sparsebundle");
+  ASSERT_EQ(create(path, "Vault", kPassword).status, 0);
+  ASSERT_EQ(attach(path, kPassword).status, 0);
+  const auto daemon = gocryptfsDaemon(std::filesystem::path(path) / "data");
+  ASSERT_TRUE(daemon) << "no gocryptfs daemon serves the image";
+
+  std::ifstream limits("/proc/" + std::to_string(*daemon) + "/limits");
+  std::string coreLimit;
+  for (std::string line; std::getline(limits, line);) {
+    if (line.starts_with("Max core file size")) coreLimit = line;
+  }
+  EXPECT_THAT(coreLimit, testing::MatchesRegex("Max core file size +0 +0 +bytes *"));
 }
 
 // Standard error goes to the application's log, so it must never carry a password.

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <utility>
 
 namespace diskimage::verbs {
 namespace {
@@ -32,11 +33,19 @@ int parseDevice(const tessarybase::DeviceEntry& entry) {
 void detach(Arguments arguments) {
   static constexpr std::array kSyntax{value("DEVICE")};
   const auto values = matchArguments("detach", arguments, kSyntax);
-  const auto attached = findAttached(parseDevice(tessarybase::DeviceEntry(std::string(values[0]))));
-  if (!attached) throw ToolError({"no image is attached as '", values[0], "'"});
-
-  const FolderLock lock(std::filesystem::path(attached->mountPoint.value()).parent_path());
-  MountFolder::unmount(attached->mountPoint);
+  const int mountId = parseDevice(tessarybase::DeviceEntry(std::string(values[0])));
+  // The mount is looked up again once its folder is locked: while this run waited for the lock,
+  // another could have detached it and an attach put a different volume at the same mount point.
+  for (auto found = findAttached(mountId); found;) {
+    const FolderLock lock(std::filesystem::path(found->mountPoint.value()).parent_path());
+    auto current = findAttached(mountId);
+    if (current && current->mountPoint == found->mountPoint && current->imagePath == found->imagePath) {
+      MountFolder::unmount(current->mountPoint);
+      return;
+    }
+    found = std::move(current);
+  }
+  throw ToolError({"no image is attached as '", values[0], "'"});
 }
 
 }  // namespace diskimage::verbs

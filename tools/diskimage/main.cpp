@@ -6,6 +6,8 @@
 #include "Verbs.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +40,15 @@ void openStandardDescriptors() {
   }
 }
 
+// A crash must not write a password to a core file. The limit is inherited by gocryptfs, which
+// holds the volume's key for as long as the vault is attached.
+void forbidCoreDumps() {
+  const rlimit none{0, 0};
+  if (::setrlimit(RLIMIT_CORE, &none) != 0 || ::prctl(PR_SET_DUMPABLE, 0) != 0) {
+    throw diskimage::ToolError("cannot turn core dumps off");
+  }
+}
+
 // One line, whatever a path in the reason holds.
 void report(std::string reason) {
   std::replace_if(
@@ -61,6 +72,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   try {
+    forbidCoreDumps();
     if (arguments.empty()) throw diskimage::ToolError("usage: tessary-diskimage VERB ARGUMENTS...");
     run(arguments.front(), diskimage::verbs::Arguments(arguments).subspan(1));
     return 0;
