@@ -33,7 +33,11 @@ void syncFile(int fd, std::string_view what) {
 void syncFolder(const std::filesystem::path& folder, std::string_view what) {
   const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) fail(errno, what);
-  if (const int error = flush(fd.get()); error != 0 && error != EINVAL) fail(error, what);
+  syncFolder(fd.get(), what);
+}
+
+void syncFolder(int folder, std::string_view what) {
+  if (const int error = flush(folder); error != 0 && error != EINVAL) fail(error, what);
 }
 
 }  // namespace tessarybase

@@ -1,8 +1,8 @@
 #include "LockCore/AppPasswordStore.h"
 
 #include "LockCore/AtomicFile.h"
+#include "LockCore/OwnFolder.h"
 #include "LockCore/PasswordError.h"
-#include "TessaryBase/RegularFile.h"
 
 #include <string>
 #include <system_error>
@@ -50,7 +50,7 @@ void AppPasswordStore::set(CurrentPassword current, NewPassword replacement, Pas
 std::optional<PasswordRecord> AppPasswordStore::read() const {
   std::optional<std::string> bytes;
   try {
-    bytes = tessarybase::readRegularFileIfPresent(url_, kMaximumFileBytes);
+    bytes = readFileInOwnFolder(url_, kMaximumFileBytes);
   } catch (const std::system_error& error) {
     throwUnavailable(url_, "cannot be read", error.what());
   }

@@ -1,5 +1,6 @@
 #include "LockCore/AtomicFile.h"
 
+#include "LockCore/OwnFolder.h"
 #include "TessaryBase/FileSync.h"
 #include "TessaryBase/FolderEntries.h"
 #include "TessaryBase/SystemError.h"
@@ -7,12 +8,14 @@
 #include "TessaryBase/WriteAll.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -43,19 +46,38 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
   });
 }
 
+// Letters and digits, as mkostemp would put in place of kTemporarySuffix.
+std::string randomSuffix() {
+  static constexpr std::string_view kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, kTemporarySuffix.size()> bytes{};
+  if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    throwErrno(errno, "cannot name a temporary file");
+  }
+  std::string suffix;
+  for (const unsigned char byte : bytes) suffix += kCharacters[byte % kCharacters.size()];
+  return suffix;
+}
+
 // A new file beside the target, created exclusively and 0600 so it is never readable by others,
-// even for a moment. Removed again unless it has been renamed into place.
+// even for a moment. Removed again unless it has been renamed into place. Everything goes
+// through the folder's descriptor: mkostemp would look the folder up by name once more.
 class TemporaryFile {
 public:
-  explicit TemporaryFile(const std::filesystem::path& target) {
-    std::string pattern = (target.parent_path() / (temporaryPrefix(target) + std::string(kTemporarySuffix))).native();
-    fd_ = UniqueFd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd_) throwErrno(errno, "cannot create a temporary file");
-    path_ = std::move(pattern);
+  TemporaryFile(const OwnFolder& folder, const std::filesystem::path& target) : folder_(folder.fd()) {
+    const std::string prefix = temporaryPrefix(target);
+    for (int attempt = 1; !fd_; ++attempt) {
+      name_ = prefix + randomSuffix();
+      fd_ = UniqueFd(::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+      if (!fd_ && (errno != EEXIST || attempt == kNameAttempts)) {
+        const int error = errno;
+        name_.clear();
+        throwErrno(error, "cannot create a temporary file");
+      }
+    }
   }
 
   ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
   }
 
   TemporaryFile(const TemporaryFile&) = delete;
@@ -64,7 +86,7 @@ public:
   void write(std::string_view bytes) {
     tessarybase::writeAll(fd_.get(), bytes, "cannot write the temporary file");
     tessarybase::syncFile(fd_.get(), "cannot flush the temporary file");
-    // mkostemp gave 0600 less the umask; the file must end exactly 0600.
+    // Created 0600 less the umask; the file must end exactly 0600.
     if (::fchmod(fd_.get(), S_IRUSR | S_IWUSR) != 0) {
       throwErrno(errno, "cannot set the temporary file's mode");
     }
@@ -72,15 +94,19 @@ public:
   }
 
   void renameOver(const std::filesystem::path& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
+    if (::renameat(folder_, name_.c_str(), folder_, target.filename().c_str()) != 0) {
       throwErrno(errno, "cannot replace the file");
     }
-    path_.clear();
+    name_.clear();
   }
 
 private:
+  // Names are 62^6 to one against a clash; this many in a row mean something else is wrong.
+  static constexpr int kNameAttempts = 100;
+
+  int folder_;
   UniqueFd fd_;
-  std::string path_;
+  std::string name_;
 };
 
 }  // namespace
@@ -102,34 +128,37 @@ void createPrivateDirectories(const std::filesystem::path& folder) {
       throwErrno(error == EEXIST ? ENOTDIR : error, "cannot create the folder");
     }
   }
+  // Whether just made or found, it is where the files go: only the user's own will do.
+  const OwnFolder checked(folder);
 }
 
 void writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-  TemporaryFile temporary(file);
+  const OwnFolder folder(file.parent_path());
+  TemporaryFile temporary(folder, file);
   temporary.write(bytes);
   temporary.renameOver(file);
-  const std::filesystem::path folder = file.parent_path();
-  tessarybase::syncFolder(folder.empty() ? std::filesystem::path(".") : folder, "cannot flush the folder");
+  tessarybase::syncFolder(folder.fd(), "cannot flush the folder");
 }
 
 std::vector<std::string> removeLeftoverTemporaries(const std::filesystem::path& file) {
-  const std::filesystem::path parent = file.parent_path();
-  // The descriptor anchors what is done to the entries.
-  const UniqueFd folder(::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    throwErrno(errno, "cannot open the folder");
+  // The descriptor anchors what is done to the entries; in a folder others control, nothing is.
+  std::optional<OwnFolder> folder;
+  try {
+    folder.emplace(file.parent_path());
+  } catch (const std::system_error& error) {
+    if (error.code() == std::errc::no_such_file_or_directory || error.code() == std::errc::not_a_directory) return {};
+    throw;
   }
   const std::string prefix = temporaryPrefix(file);
   std::vector<std::string> removed;
-  for (const std::string& name : tessarybase::folderEntryNames(folder.get())) {
+  for (const std::string& name : tessarybase::folderEntryNames(folder->fd())) {
     if (!isTemporaryName(name, prefix)) continue;
     struct stat status {};
-    if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    if (::fstatat(folder->fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) continue;
     // Through the folder's descriptor and without following anything: swapped for a link, only
     // the link would go; swapped for a folder, the call fails.
-    if (::unlinkat(folder.get(), name.c_str(), 0) != 0) {
+    if (::unlinkat(folder->fd(), name.c_str(), 0) != 0) {
       if (errno == ENOENT) continue;
       throwErrno(errno, "cannot remove a leftover temporary file");
     }

@@ -3,6 +3,7 @@
 
 #include "FileFixtures.h"
 #include "TestDoubles.h"
+#include "fixtures/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,11 @@ using lockcore::Json;
 using lockcore::NewPassword;
 using lockcore::PasswordKind;
 using lockcore::PasswordRecord;
+using tessary::test::canGiveAway;
 using tessary::test::FileSizeLimit;
+using tessary::test::kOtherGroup;
+using tessary::test::kOtherUser;
+using tessary::test::makeFolder;
 using tessary::test::outcomeOf;
 using tessary::test::snapshot;
 using tessary::test::TemporaryFolder;
@@ -143,6 +148,32 @@ TEST_F(DamagedPasswordFile, OtherThingsInTheFilesPlace) {
   }
 }
 
+// Another user who controls the folder could put in a record of their own, whose password
+// would then unlock the app, or take the one the store writes there.
+TEST_F(DamagedPasswordFile, AFolderAnotherUserCanChangeIsNeitherReadNorWritten) {
+  if (!canGiveAway()) GTEST_SKIP() << "only root can give a folder to another user";
+  const fs::path shared = home_.path() / "shared";
+  const std::vector<std::pair<const char*, std::function<void()>>> folders{
+      {"link to another user's open folder",
+       [&] {
+         makeFolder(shared, 0777, kOtherUser, kOtherGroup);
+         fs::create_directory_symlink(shared, folder_);
+       }},
+      {"another user's folder", [&] { makeFolder(folder_, 0755, kOtherUser, kOtherGroup); }},
+      {"the user's own folder, open to all", [&] { makeFolder(folder_, 0777); }},
+  };
+  for (const auto& [name, prepare] : folders) {
+    for (const bool holdsTheirRecord : {true, false}) {
+      SCOPED_TRACE(holdsTheirRecord ? "their record" : "no record");
+      fs::remove_all(folder_);
+      fs::remove_all(shared);
+      prepare();
+      if (holdsTheirRecord) writeBytes(url_, validText(), 0644);  // its password is kPassword
+      EXPECT_EQ(checkUnusable(url_, home_.path()), "") << name;
+    }
+  }
+}
+
 // What a person diagnosing the failure reads in the log: the file and what is wrong with it.
 TEST_F(DamagedPasswordFile, UnavailableSaysWhichFileAndWhy) {
   const std::vector<std::tuple<const char*, std::function<void()>, std::string>> cases{
@@ -178,13 +209,14 @@ TEST_F(DamagedPasswordFile, PermissionDenied) {
     EXPECT_EQ(checkUnusable(url_, home_.path()), "");
     return;
   }
+  constexpr uid_t kNobody = 65534;
   fs::permissions(home_.path(), static_cast<fs::perms>(0755));
-  fs::permissions(folder_, static_cast<fs::perms>(0755));
+  // The child's own folder: only the file is kept from it.
+  ASSERT_EQ(::chown(folder_.c_str(), kNobody, kNobody), 0);
   const auto before = snapshot(home_.path());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    constexpr uid_t kNobody = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
         ::setresuid(kNobody, kNobody, kNobody) != 0) {
       ::_exit(2);

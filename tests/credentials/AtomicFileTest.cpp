@@ -1,6 +1,7 @@
 #include "LockCore/AtomicFile.h"
 
 #include "FileFixtures.h"
+#include "fixtures/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <optional>
@@ -23,7 +25,11 @@ namespace {
 using lockcore::createPrivateDirectories;
 using lockcore::removeLeftoverTemporaries;
 using lockcore::writeFileAtomically;
+using tessary::test::canGiveAway;
 using tessary::test::FileSizeLimit;
+using tessary::test::kOtherGroup;
+using tessary::test::kOtherUser;
+using tessary::test::makeFolder;
 using tessary::test::permissionsOf;
 using tessary::test::readBytes;
 using tessary::test::ScopedUmask;
@@ -68,6 +74,53 @@ TEST(CreatePrivateDirectories, FailsWhereAFileStandsInTheWay) {
     }
   }
   EXPECT_EQ(readBytes(root.path() / "file"), "x");
+}
+
+// What another user sets up for the user's files to land in: a link or a folder of theirs,
+// holding their own record and a leftover of the user's that their folder's owner could
+// have put there, or the user's own folder left open to all.
+TEST(AtomicFile, FoldersAnotherUserCanChangeAreNeitherWrittenNorCleanedUp) {
+  if (!canGiveAway()) GTEST_SKIP() << "only root can give a folder to another user";
+  const std::vector<std::pair<const char*, std::function<fs::path(const fs::path&)>>> folders{
+      {"another user's, open to all",
+       [](const fs::path& root) {
+         makeFolder(root / "theirs", 0777, kOtherUser, kOtherGroup);
+         return root / "theirs";
+       }},
+      {"a link to another user's",
+       [](const fs::path& root) {
+         makeFolder(root / "theirs", 0755, kOtherUser, kOtherGroup);
+         fs::create_directory_symlink(root / "theirs", root / "Corvina");
+         return root / "Corvina";
+       }},
+      {"the user's own, open to all",
+       [](const fs::path& root) {
+         makeFolder(root / "open", 0777);
+         return root / "open";
+       }},
+  };
+  for (const auto& [name, prepare] : folders) {
+    SCOPED_TRACE(name);
+    const TemporaryFolder root;
+    const fs::path folder = prepare(root.path());
+    const fs::path target = folder / "app-password.json";
+    writeBytes(target, "their record", 0644);
+    writeBytes(folder / ".app-password.json.Ab12Cd", "partial");
+    const auto before = snapshot(root.path());
+
+    const auto expectRefused = [](const char* operation, const std::function<void()>& action) {
+      try {
+        action();
+        ADD_FAILURE() << operation << " went ahead";
+      } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::operation_not_permitted) << operation << ": " << error.what();
+      }
+    };
+    expectRefused("creating the folder", [&] { createPrivateDirectories(folder); });
+    expectRefused("writing", [&] { writeFileAtomically(target, "the user's record"); });
+    expectRefused("removing leftovers", [&] { removeLeftoverTemporaries(target); });
+    EXPECT_EQ(snapshot(root.path()), before);
+  }
 }
 
 class WriteFileAtomically : public testing::Test {

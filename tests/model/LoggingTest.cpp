@@ -3,6 +3,7 @@
 #include "ModelTest.h"
 
 #include "fakes/LogCapture.h"
+#include "fixtures/OtherUser.h"
 
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,20 @@ TEST_F(LoggingTest, AnUnusableAppPasswordFileIsLoggedWithItsFault) {
   EXPECT_EQ(model.alert(), TextKey::credentialUnavailable);
   EXPECT_TRUE(anyWarningHolds(QStringLiteral("tessary.settings"), appPasswordPath()));
   EXPECT_TRUE(anyWarningHolds(QStringLiteral("tessary.settings"), QStringLiteral("leads nowhere")));
+}
+
+TEST_F(LoggingTest, AStorageFolderOthersCanWriteIsLoggedWithTheReason) {
+  tessary::test::makeFolder(settingsPath().parent_path(), 0777);
+  AppModel& model = start();
+  EXPECT_FALSE(model.storageAvailable());
+  const QString refusal = QString::fromStdString(settingsPath().parent_path().string() +
+                                                 " is not this user's own folder: writable by every user");
+  for (const fs::path& file : {settingsPath(), appPasswordPath()}) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(std::ranges::any_of(log.warnings(QStringLiteral("tessary.settings")), [&](const QString& line) {
+      return line.contains(QString::fromStdString(file.string())) && line.contains(refusal);
+    }));
+  }
 }
 
 TEST_F(LoggingTest, WrongAppPasswordsAreLoggedButNeverWhatWasTyped) {

@@ -2,11 +2,14 @@
 
 #include "model/SettingsFile.h"
 
+#include "fixtures/OtherUser.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace corvina {
@@ -95,6 +98,70 @@ TEST_F(SettingsTest, SomethingElseInPlaceOfTheFileIsDamaged) {
   EXPECT_FALSE(model.storageAvailable());
   EXPECT_EQ(model.alert(), TextKey::metadataFailed);
   EXPECT_TRUE(fs::is_directory(settingsPath()));
+}
+
+// The files in the folder and their content.
+std::map<std::string, std::string> contentsOf(const fs::path& folder,
+                                              const std::function<std::string(const fs::path&)>& read) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder)) contents[entry.path().filename()] = read(entry.path());
+  return contents;
+}
+
+// Settings in a folder another user controls, and a link to it in the settings folder's place:
+// were they trusted, that user could edit the vaults and the restricted applications.
+class ForeignSettingsFolderTest : public SettingsTest {
+protected:
+  void SetUp() override {
+    if (!tessary::test::canGiveAway()) GTEST_SKIP() << "only root can give a folder to another user";
+  }
+
+  // Moves the settings folder, as seeded, to another user's open folder and links it back.
+  void handOver() {
+    fs::rename(settingsPath().parent_path(), shared_);
+    tessary::test::makeFolder(shared_, 0777, tessary::test::kOtherUser, tessary::test::kOtherGroup);
+    fs::create_directory_symlink(shared_, settingsPath().parent_path());
+    before_ = contents();
+  }
+
+  std::map<std::string, std::string> contents() const {
+    return contentsOf(shared_, [this](const fs::path& file) { return fileContent(file); });
+  }
+
+  const fs::path shared_ = folder.path() / "shared";
+  std::map<std::string, std::string> before_;
+};
+
+TEST_F(ForeignSettingsFolderTest, NeitherSettingsNorAppPasswordAreReadAndNothingIsWritten) {
+  Preferences theirs;
+  theirs.idleMinutes = 0;
+  theirs.apps.append(restrictable(QStringLiteral("Editor")));
+  seed(theirs);
+  seedAppPassword();
+  handOver();
+
+  AppModel& model = start();
+  EXPECT_FALSE(model.storageAvailable());
+  EXPECT_EQ(model.preferences(), Preferences{});
+  EXPECT_FALSE(model.appPassword().credentialStatusLoaded());
+  EXPECT_EQ(model.alert(), TextKey::credentialUnavailable);
+
+  model.setIdleMinutes(30);
+  saved(model);
+  EXPECT_EQ(model.alert(), TextKey::metadataFailed);
+  EXPECT_EQ(contents(), before_);
+}
+
+TEST_F(ForeignSettingsFolderTest, ASaveAfterTheFolderWasSwappedWritesNothing) {
+  seed(Preferences{});
+  AppModel& model = start();
+  ASSERT_TRUE(model.storageAvailable());
+  handOver();
+
+  model.setIdleMinutes(30);
+  saved(model);
+  EXPECT_EQ(model.alert(), TextKey::metadataFailed);
+  EXPECT_EQ(contents(), before_);
 }
 
 TEST_F(SettingsTest, AFileAsLargeAsTheBoundStillLoads) {

@@ -2,6 +2,7 @@
 // removed, in a private config folder, with odd things in its place.
 #include "platform/linux/GLibPointers.h"
 #include "platform/linux/XdgAutostart.h"
+#include "fixtures/OtherUser.h"
 #include "fixtures/TemporaryFolder.h"
 #include "TestApplication.h"
 
@@ -17,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace corvina {
 namespace {
@@ -142,6 +144,38 @@ TEST_F(AutostartTest, AFolderInItsPlaceIsAnErrorAndStays) {
   EXPECT_THROW(entry.setEnabled(true), std::system_error);
   EXPECT_THROW(entry.setEnabled(false), std::system_error);
   EXPECT_TRUE(fs::is_directory(entry.entryFile() / "inside"));
+}
+
+// Desktops leave ~/.config/autostart 0755, or 0775 where each user has a group of their own:
+// those take the entry. A folder another user could change does not, and what is in it stays.
+TEST_F(AutostartTest, TheFolderMustBeTheUsersOwnThoughOthersMayReadIt) {
+  using tessary::test::kOtherUser;
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    bool takesTheEntry;
+  };
+  std::vector<Case> cases{
+      {0700, ::geteuid(), true}, {0755, ::geteuid(), true}, {0775, ::geteuid(), true}, {0777, ::geteuid(), false}};
+  if (tessary::test::canGiveAway()) cases.push_back({0755, kOtherUser, false});
+  const XdgAutostart entry = autostart();
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << row.mode << std::dec << " owned by " << row.owner);
+    fs::remove_all(folder());
+    fs::create_directories(folder().parent_path());
+    tessary::test::makeFolder(folder(), row.mode, row.owner);
+    std::ofstream(folder() / "theirs.desktop") << "[Desktop Entry]\n";
+    XdgAutostart toggled = entry;
+    if (row.takesTheEntry) {
+      toggled.setEnabled(true);
+      EXPECT_TRUE(isRegularFile(entry.entryFile()));
+    } else {
+      EXPECT_THROW(toggled.setEnabled(true), std::system_error);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(entry.entryFile())));
+    }
+    EXPECT_EQ(contentOf(folder() / "theirs.desktop"), "[Desktop Entry]\n");
+    EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::mask, static_cast<fs::perms>(row.mode));
+  }
 }
 
 TEST_F(AutostartTest, TheFolderFollowsXdgConfigHomeWhenItIsAbsolute) {

@@ -1,8 +1,8 @@
 #include "model/SettingsFile.h"
 
 #include "LockCore/Json.h"
+#include "LockCore/OwnFolder.h"
 #include "TessaryBase/HomeFolder.h"
-#include "TessaryBase/RegularFile.h"
 
 #include <cstdlib>
 #include <string>
@@ -26,7 +26,7 @@ SettingsLoad loadSettings(const std::filesystem::path& file) {
   };
   std::optional<std::string> content;
   try {
-    content = tessarybase::readRegularFileIfPresent(file, kMaximumSettingsBytes);
+    content = lockcore::readFileInOwnFolder(file, kMaximumSettingsBytes);
   } catch (const std::system_error& error) {
     // A file where the storage folder should be: there are no settings, and a save reports it.
     if (error.code() == std::errc::not_a_directory) return SettingsLoad{};

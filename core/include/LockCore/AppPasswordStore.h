@@ -15,7 +15,8 @@ namespace lockcore {
 
 // Owns "app-password.json": whether an app password is set, verifying it with a retry
 // throttle, and setting it. Each operation runs whole under one lock. Every failure is a
-// PasswordError; a file that cannot be read is never modified.
+// PasswordError; a file that cannot be read is never modified. A folder another user could
+// change (see OwnFolder) is neither read nor written: every operation is unavailable.
 class AppPasswordStore {
 public:
   static constexpr int kFailuresBeforeWait = 5;

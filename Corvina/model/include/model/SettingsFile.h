@@ -27,7 +27,8 @@ struct SettingsLoad {
 // Reads and decodes the whole file. Only a name that is not there at all is absent. Anything but
 // a regular file of at most kMaximumSettingsBytes holding one complete settings record (a link
 // that leads nowhere, a folder, a pipe, bad JSON, nesting deeper than the JSON bound, a key
-// given twice, a missing key, a wrong type) is damaged.
+// given twice, a missing key, a wrong type) is damaged. So is a folder another user could change
+// (see lockcore::OwnFolder), with or without the file in it: nothing there is trusted.
 SettingsLoad loadSettings(const std::filesystem::path& file);
 
 }  // namespace corvina

@@ -22,7 +22,8 @@ public:
   SettingsWriter(const SettingsWriter&) = delete;
   SettingsWriter& operator=(const SettingsWriter&) = delete;
 
-  // Creates the folder (0700) when missing, then replaces the file (0600) atomically.
+  // Creates the folder (0700) when missing, then replaces the file (0600) atomically. A folder
+  // another user could change fails the write and keeps what is in it.
   void write(std::string bytes);
 
   // No write running or waiting.
