@@ -53,7 +53,7 @@ private:
     std::uint64_t startTime = 0;
     std::string name;
     ProcessRecord record;
-    std::optional<std::string> program;  // where /proc/PID/exe pointed
+    std::optional<std::string> program;  // where /proc/PID/exe pointed; none when hidden
     bool listed = true;                  // false: another user's, a kernel thread or a zombie
     bool own = false;                    // one of Tessary's own processes
     bool complete = false;               // everything identification reads could be read
@@ -75,11 +75,15 @@ private:
   bool programMatters(const Known& known) const;
   // The pid is in this listing and still names the process it named in the previous one.
   bool stays(pid_t pid, const PidWindow& handedOut) const;
-  // Its reading may be kept: complete, old enough, and its program known.
+  // Its reading may be kept: complete, old enough, and its program known. A process that hides
+  // its program could run another one unseen, so it is read at every listing.
   bool isSettled(const Known& known, std::uint64_t now) const;
   ProcessFacts facts(pid_t pid, bool& complete) const;
-  StartName startNameOf(pid_t pid, const std::string& argv0, const std::string& environment,
-                        const std::string& executable) const;
+  // The path argv[0] names, found on the process's PATH when it is a bare name; none when no
+  // file there has that name.
+  std::optional<std::string> startPathOf(pid_t pid, const std::string& argv0, const std::string& environment) const;
+  // The restricted program that path leads to; empty when it leads to none.
+  std::string restrictedProgramAt(const std::string& startPath) const;
 
   OwnProcesses own_;
   std::uint64_t settledTicks_;
