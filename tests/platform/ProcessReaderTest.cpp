@@ -283,6 +283,34 @@ TEST(ProcessReaderTest, TellsARestrictedApplicationThatHidesItsProgram) {
   }
 }
 
+// A helper waiting as root (pkexec, sg at its password prompt) drops to the user and runs the
+// restricted program in its own process, which the listing saw as another user's.
+TEST(ProcessReaderTest, TellsARestrictedProgramThatAnotherUsersHelperRanAsTheUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+  const passwd* user = ::getpwnam("nobody");
+  if (user == nullptr) GTEST_SKIP() << "no user nobody to play";
+  const tessary::test::TemporaryFolder folder;
+  fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  const std::string tool = folder / "tool";
+  fs::copy_file(fs::canonical("/bin/sleep"), tool);
+  const std::string entry = folder / "tool.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Tool\nExec=" << tool << " %U\n";
+  ProcessReader reader(OwnProcesses{::getpid(), {}}, std::chrono::seconds(0));
+  reader.setRestrictedCommands(RestrictedCommands::fromEntries(
+      {ApplicationEntry{QString::fromStdString(entry), QStringLiteral("tool.desktop"), {}, {}, {}}}));
+  const QString dropAndRun = QStringLiteral("exec /usr/bin/setpriv %1 %2 3600")
+                                 .arg(asUser(*user).join(QLatin1Char(' ')), QString::fromStdString(tool));
+  ChildProcess helper(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("echo ready; read line; ") + dropAndRun});
+  ASSERT_EQ(helper.waitForLine(QStringLiteral("ready")), QStringLiteral("ready"));
+
+  const ActingAs acting(*user);
+  EXPECT_EQ(applicationOf(reader, helper.pid()), std::nullopt);
+  helper.write("go\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return applicationOf(reader, helper.pid()).has_value(); }, 20000));
+  EXPECT_EQ(applicationOf(reader, helper.pid()), QStringLiteral("tool.desktop"));
+}
+
 TEST(PidWindowTest, TellsWhichPidsMayHaveBeenHandedOut) {
   struct Row {
     std::optional<pid_t> before;

@@ -119,7 +119,7 @@ bool ProcessReader::stays(pid_t pid, const PidWindow& handedOut) const {
 bool ProcessReader::isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now,
                                 bool everyProgram) const {
   if (!stays(pid, handedOut)) return false;
-  if (!known.listed) return true;
+  if (!known.listed) return !(known.otherUsers && everyProgram);
   if (!stays(known.record.parent, handedOut) || !isSettled(known, now)) return false;
   if (!everyProgram && !programMatters(known)) return true;
   // A program that could not be read is looked at again rather than assumed the same.
@@ -142,12 +142,13 @@ bool ProcessReader::isSettled(const Known& known, std::uint64_t now) const {
 
 std::optional<ProcessReader::Known> ProcessReader::look(pid_t pid, uid_t user, std::uint64_t now,
                                                         const Known* previous) const {
-  const auto notListed = [] {
+  const auto notListed = [](bool otherUsers = false) {
     Known skipped;
     skipped.listed = false;
+    skipped.otherUsers = otherUsers;
     return skipped;
   };
-  if (proc_.owner(pid) != user) return notListed();
+  if (proc_.owner(pid) != user) return notListed(true);
   // Read before the stat, so that a program it runs after the stat is seen next time.
   std::optional<std::string> program = proc_.link(pid, "exe");
   const auto stat = proc_.stat(pid);

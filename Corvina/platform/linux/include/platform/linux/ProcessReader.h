@@ -29,7 +29,9 @@ class PidWindow;
 // restricted programs (ProgramRunWatch) can make a process one of their applications, so
 // between such runs the program is checked (one readlink of /proc/PID/exe) only where it
 // decides the identification: processes that match, run a restricted program or their parent's.
-// Other users' processes, kernel threads and zombies seen before cost nothing.
+// Other users' processes, kernel threads and zombies seen before cost nothing, except that
+// other users' are looked at again after such a run: a helper waiting as root (pkexec, sg)
+// drops to the user and runs the program in its own process.
 class ProcessReader {
 public:
   // settledAfter: the age from which a process's reading is kept. procRoot: where /proc is.
@@ -55,6 +57,7 @@ private:
     ProcessRecord record;
     std::optional<std::string> program;  // where /proc/PID/exe pointed; none when hidden
     bool listed = true;                  // false: another user's, a kernel thread or a zombie
+    bool otherUsers = false;             // not listed as another user's, which it may stop being
     bool own = false;                    // one of Tessary's own processes
     bool complete = false;               // everything identification reads could be read
 
