@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +29,35 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using tessary::test::ChildProcess;
+
+// For the rest of a scope the test sees /proc as another user does: the effective ids change
+// and the effective capabilities go with them, while the real ids stay root's to come back to.
+class ActingAs {
+public:
+  explicit ActingAs(const passwd& user) {
+    if (::setegid(user.pw_gid) != 0 || ::seteuid(user.pw_uid) != 0) ADD_FAILURE() << "cannot act as " << user.pw_name;
+  }
+  ~ActingAs() {
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) ADD_FAILURE() << "cannot act as root again";
+    // Changing the effective uid made the process non-dumpable.
+    ::prctl(PR_SET_DUMPABLE, 1);
+  }
+  ActingAs(const ActingAs&) = delete;
+  ActingAs& operator=(const ActingAs&) = delete;
+};
+
+// setpriv's words that run a program as this user.
+QStringList asUser(const passwd& user) {
+  return {QStringLiteral("--reuid=%1").arg(user.pw_uid), QStringLiteral("--regid=%1").arg(user.pw_gid),
+          QStringLiteral("--clear-groups")};
+}
+
+// The restricted application a listing takes the process for.
+std::optional<QString> applicationOf(ProcessReader& reader, pid_t pid) {
+  const auto application = ProcessTable(reader.read()).applicationOf(pid);
+  return application ? std::optional(application->bundleIdentifier) : std::nullopt;
+}
 
 // A folder laid out like /proc, with the processes a test puts there.
 class FakeProc {
@@ -190,6 +224,91 @@ TEST(ProcessReaderTest, LeavesOutAnApplicationThatRanAnotherProgramInItsPlace) {
   // Nothing restricted runs now, yet the application's own process is still looked at.
   application.write("go\n");
   EXPECT_TRUE(QTest::qWaitFor([&] { return !identified(); }, 20000));
+}
+
+// A process that is not dumpable (it said so, or ran a setuid or setgid program) hides its
+// program and environment from its own user; password managers do so. Its arguments still tell
+// it, by the same rules as for a process that shows its program.
+TEST(ProcessReaderTest, TellsARestrictedApplicationThatHidesItsProgram) {
+  if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+  const passwd* user = ::getpwnam("nobody");
+  if (user == nullptr) GTEST_SKIP() << "no user nobody to play";
+  std::error_code missing;
+  const std::string python = fs::canonical("/usr/bin/python3", missing).string();
+  if (missing) GTEST_SKIP() << "no /usr/bin/python3 to make a process non-dumpable";
+  const tessary::test::TemporaryFolder folder;
+  fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  for (const char* script : {"notes.py", "other.py"}) {
+    std::ofstream(folder / script) << "import ctypes, sys\n"
+                                      "if sys.argv[1] == 'hidden':\n"
+                                      "    ctypes.CDLL(None).prctl(4, 0, 0, 0, 0)  # PR_SET_DUMPABLE\n"
+                                      "print('ready', flush=True)\n"
+                                      "sys.stdin.read()\n";
+  }
+  fs::create_symlink(python, folder / "py");
+  const std::string entry = folder / "notes.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Notes\nExec=" << python << " "
+                       << (folder / "notes.py") << " %F\n";
+  ProcessReader reader(OwnProcesses{::getpid(), {}}, std::chrono::seconds(0));
+  reader.setRestrictedCommands(RestrictedCommands::fromEntries(
+      {ApplicationEntry{QString::fromStdString(entry), QStringLiteral("notes.desktop"), {}, {}, {}}}));
+
+  struct Row {
+    const char* description;
+    std::string program;
+    const char* script;
+    bool hidden;
+    std::optional<QString> application;
+  };
+  const Row rows[] = {
+      {"the restricted script", python, "notes.py", false, QStringLiteral("notes.desktop")},
+      {"the restricted script, hiding its program", python, "notes.py", true, QStringLiteral("notes.desktop")},
+      {"another script on the interpreter, hiding its program", python, "other.py", true, std::nullopt},
+      {"the interpreter under another name, hiding its program", folder / "py", "notes.py", true, std::nullopt},
+  };
+  std::deque<ChildProcess> children;
+  for (const Row& row : rows) {
+    children.emplace_back(QStringLiteral("/usr/bin/setpriv"),
+                          asUser(*user) << QString::fromStdString(row.program)
+                                        << QString::fromStdString(folder / row.script)
+                                        << (row.hidden ? QStringLiteral("hidden") : QStringLiteral("shown")));
+    ASSERT_EQ(children.back().waitForLine(QStringLiteral("ready")), QStringLiteral("ready")) << row.description;
+  }
+
+  const ActingAs acting(*user);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const pid_t pid = children[i].pid();
+    EXPECT_EQ(reader.proc().executable(pid).has_value(), !rows[i].hidden) << rows[i].description;
+    EXPECT_EQ(applicationOf(reader, pid), rows[i].application) << rows[i].description;
+  }
+}
+
+// A helper waiting as root (pkexec, sg at its password prompt) drops to the user and runs the
+// restricted program in its own process, which the listing saw as another user's.
+TEST(ProcessReaderTest, TellsARestrictedProgramThatAnotherUsersHelperRanAsTheUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+  const passwd* user = ::getpwnam("nobody");
+  if (user == nullptr) GTEST_SKIP() << "no user nobody to play";
+  const tessary::test::TemporaryFolder folder;
+  fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  const std::string tool = folder / "tool";
+  fs::copy_file(fs::canonical("/bin/sleep"), tool);
+  const std::string entry = folder / "tool.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Tool\nExec=" << tool << " %U\n";
+  ProcessReader reader(OwnProcesses{::getpid(), {}}, std::chrono::seconds(0));
+  reader.setRestrictedCommands(RestrictedCommands::fromEntries(
+      {ApplicationEntry{QString::fromStdString(entry), QStringLiteral("tool.desktop"), {}, {}, {}}}));
+  const QString dropAndRun = QStringLiteral("exec /usr/bin/setpriv %1 %2 3600")
+                                 .arg(asUser(*user).join(QLatin1Char(' ')), QString::fromStdString(tool));
+  ChildProcess helper(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("echo ready; read line; ") + dropAndRun});
+  ASSERT_EQ(helper.waitForLine(QStringLiteral("ready")), QStringLiteral("ready"));
+
+  const ActingAs acting(*user);
+  EXPECT_EQ(applicationOf(reader, helper.pid()), std::nullopt);
+  helper.write("go\n");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return applicationOf(reader, helper.pid()).has_value(); }, 20000));
+  EXPECT_EQ(applicationOf(reader, helper.pid()), QStringLiteral("tool.desktop"));
 }
 
 TEST(PidWindowTest, TellsWhichPidsMayHaveBeenHandedOut) {

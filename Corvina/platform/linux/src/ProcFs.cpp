@@ -146,6 +146,11 @@ std::optional<std::string> ProcFs::executable(pid_t pid) const {
   return path;
 }
 
+bool ProcFs::hidesProgram(pid_t pid) const {
+  std::array<char, 1> buffer{};
+  return ::readlinkat(root_.get(), entryPath(pid, "exe").c_str(), buffer.data(), buffer.size()) < 0 && errno == EACCES;
+}
+
 std::uint64_t ProcFs::ticksSinceBoot() {
   timespec now{};
   ::clock_gettime(CLOCK_BOOTTIME, &now);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 namespace corvina {
@@ -118,7 +119,7 @@ bool ProcessReader::stays(pid_t pid, const PidWindow& handedOut) const {
 bool ProcessReader::isUnchanged(pid_t pid, const Known& known, const PidWindow& handedOut, std::uint64_t now,
                                 bool everyProgram) const {
   if (!stays(pid, handedOut)) return false;
-  if (!known.listed) return true;
+  if (!known.listed) return !(known.otherUsers && everyProgram);
   if (!stays(known.record.parent, handedOut) || !isSettled(known, now)) return false;
   if (!everyProgram && !programMatters(known)) return true;
   // A program that could not be read is looked at again rather than assumed the same.
@@ -141,12 +142,13 @@ bool ProcessReader::isSettled(const Known& known, std::uint64_t now) const {
 
 std::optional<ProcessReader::Known> ProcessReader::look(pid_t pid, uid_t user, std::uint64_t now,
                                                         const Known* previous) const {
-  const auto notListed = [] {
+  const auto notListed = [](bool otherUsers = false) {
     Known skipped;
     skipped.listed = false;
+    skipped.otherUsers = otherUsers;
     return skipped;
   };
-  if (proc_.owner(pid) != user) return notListed();
+  if (proc_.owner(pid) != user) return notListed(true);
   // Read before the stat, so that a program it runs after the stat is seen next time.
   std::optional<std::string> program = proc_.link(pid, "exe");
   const auto stat = proc_.stat(pid);
@@ -199,22 +201,27 @@ ProcessFacts ProcessReader::facts(pid_t pid, bool& complete) const {
   if (commands_.hasFlatpak()) {
     if (const auto info = proc_.read(pid, "root/.flatpak-info")) process.flatpakId = flatpakInstance(*info);
   }
+  // A process that is not dumpable hides its program and environment even from its own user;
+  // the path it was started by still names the program.
+  const bool hidden = process.executable.empty() && proc_.hidesProgram(pid);
+  if (!hidden && !commands_.runs(process.executable)) return process;
+  process.arguments = proc_.arguments(pid);
+  complete = complete && !process.arguments.empty();
+  if (process.arguments.empty()) return process;
+  const std::string& argv0 = process.arguments.front();
+  const std::optional<std::string> startPath = startPathOf(pid, argv0, environment);
+  if (hidden && startPath) process.executable = restrictedProgramAt(*startPath);
   if (commands_.runs(process.executable)) {
-    process.arguments = proc_.arguments(pid);
-    complete = complete && !process.arguments.empty();
-    if (!process.arguments.empty()) {
-      process.startedAs = startNameOf(pid, process.arguments.front(), environment, process.executable);
-    }
+    process.startedAs =
+        startPath ? StartName::of(*startPath, process.executable) : StartName::named(argv0, process.executable);
   }
   return process;
 }
 
-StartName ProcessReader::startNameOf(pid_t pid, const std::string& argv0, const std::string& environment,
-                                     const std::string& executable) const {
+std::optional<std::string> ProcessReader::startPathOf(pid_t pid, const std::string& argv0,
+                                                      const std::string& environment) const {
   const std::string cwd = proc_.path(pid, "cwd");
-  if (argv0.find('/') != std::string::npos) {
-    return StartName::of(argv0.starts_with('/') ? argv0 : cwd + '/' + argv0, executable);
-  }
+  if (argv0.find('/') != std::string::npos) return argv0.starts_with('/') ? argv0 : cwd + '/' + argv0;
   // A bare name was found on the PATH of the process that started it, which it inherited.
   std::string_view path = environmentValue(environment, "PATH").value_or(kDefaultPath);
   while (!path.empty()) {
@@ -223,10 +230,19 @@ StartName ProcessReader::startNameOf(pid_t pid, const std::string& argv0, const 
     std::string candidate = folder.empty() ? cwd : std::string(folder);
     if (!candidate.starts_with('/')) candidate.insert(0, cwd + '/');
     candidate += '/' + argv0;
-    if (::access(candidate.c_str(), F_OK) == 0) return StartName::of(candidate, executable);
+    if (::access(candidate.c_str(), F_OK) == 0) return candidate;
     path.remove_prefix(colon == std::string_view::npos ? path.size() : colon + 1);
   }
-  return StartName::named(argv0, executable);
+  return std::nullopt;
+}
+
+std::string ProcessReader::restrictedProgramAt(const std::string& startPath) const {
+  // Only a restricted program is taken from the path: any other process that hides its program
+  // stays one whose program is unknown. The path is resolved in Tessary's view of the files, as
+  // the process's root is hidden too.
+  std::error_code error;
+  std::string program = std::filesystem::canonical(startPath, error).string();
+  return !error && commands_.runs(program) ? program : std::string();
 }
 
 }  // namespace corvina

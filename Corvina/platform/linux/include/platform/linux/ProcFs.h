@@ -45,6 +45,11 @@ public:
   // The program file the process runs, as the link /proc/PID/exe names it.
   std::optional<std::string> executable(pid_t pid) const;
 
+  // Whether the kernel keeps the process's program from this user: a process that is not
+  // dumpable (it said so, or ran a setuid or setgid program) shows its exe, environ, cwd and
+  // root only to a privileged tracer, while its cmdline, stat and cgroup stay readable.
+  bool hidesProgram(pid_t pid) const;
+
   // Where the link /proc/PID/FILE ("cwd", "root", "fd/3") points, as the kernel names it.
   std::optional<std::string> link(pid_t pid, std::string_view file) const;
 

@@ -17,8 +17,8 @@ namespace corvina {
 // stays the same while the process runs the same program.
 struct ProcessFacts {
   pid_t pid = 0;
-  std::string executable;                // as /proc/PID/exe names it
-  std::vector<std::string> arguments;    // argv; read only for a restricted program
+  std::string executable;                // /proc/PID/exe, or when hidden the restricted program argv[0] names
+  std::vector<std::string> arguments;    // argv; read only for a restricted program or a hidden one
   StartName startedAs;                   // how argv[0] reaches the executable; likewise
   std::optional<QString> launchedFrom;   // GIO_LAUNCHED_DESKTOP_FILE, as a desktop file ID
   std::optional<pid_t> launchedPid;      // GIO_LAUNCHED_DESKTOP_FILE_PID

@@ -29,7 +29,9 @@ class PidWindow;
 // restricted programs (ProgramRunWatch) can make a process one of their applications, so
 // between such runs the program is checked (one readlink of /proc/PID/exe) only where it
 // decides the identification: processes that match, run a restricted program or their parent's.
-// Other users' processes, kernel threads and zombies seen before cost nothing.
+// Other users' processes, kernel threads and zombies seen before cost nothing, except that
+// other users' are looked at again after such a run: a helper waiting as root (pkexec, sg)
+// drops to the user and runs the program in its own process.
 class ProcessReader {
 public:
   // settledAfter: the age from which a process's reading is kept. procRoot: where /proc is.
@@ -53,8 +55,9 @@ private:
     std::uint64_t startTime = 0;
     std::string name;
     ProcessRecord record;
-    std::optional<std::string> program;  // where /proc/PID/exe pointed
+    std::optional<std::string> program;  // where /proc/PID/exe pointed; none when hidden
     bool listed = true;                  // false: another user's, a kernel thread or a zombie
+    bool otherUsers = false;             // not listed as another user's, which it may stop being
     bool own = false;                    // one of Tessary's own processes
     bool complete = false;               // everything identification reads could be read
 
@@ -75,11 +78,15 @@ private:
   bool programMatters(const Known& known) const;
   // The pid is in this listing and still names the process it named in the previous one.
   bool stays(pid_t pid, const PidWindow& handedOut) const;
-  // Its reading may be kept: complete, old enough, and its program known.
+  // Its reading may be kept: complete, old enough, and its program known. A process that hides
+  // its program could run another one unseen, so it is read at every listing.
   bool isSettled(const Known& known, std::uint64_t now) const;
   ProcessFacts facts(pid_t pid, bool& complete) const;
-  StartName startNameOf(pid_t pid, const std::string& argv0, const std::string& environment,
-                        const std::string& executable) const;
+  // The path argv[0] names, found on the process's PATH when it is a bare name; none when no
+  // file there has that name.
+  std::optional<std::string> startPathOf(pid_t pid, const std::string& argv0, const std::string& environment) const;
+  // The restricted program that path leads to; empty when it leads to none.
+  std::string restrictedProgramAt(const std::string& startPath) const;
 
   OwnProcesses own_;
   std::uint64_t settledTicks_;
