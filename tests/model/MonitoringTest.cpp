@@ -286,6 +286,46 @@ TEST_F(MonitoringTest, SleepWithTheSleepLockEndsSessionsLocksAndThenLetsSleepGoO
   EXPECT_TRUE(platform.sleepWatcher().held());
 }
 
+// A lock-all would refuse at once while another operation runs, and sleep would go on with the
+// vaults open.
+TEST_F(MonitoringTest, SleepDuringAVaultOperationWaitsForItAndThenLocksEverything) {
+  Preferences preferences;
+  vault = seedVault(preferences, "Docs");
+  const Vault other = seedVault(preferences, "Other");
+  seed(preferences);
+  AppModel& model = start(true);
+  ASSERT_TRUE(fakes::spinUntil([&model] { return model.attachments().has_value(); }));
+  unlockVault();
+
+  const auto attaching = platform.tool().holdNext("attach");
+  fakes::Running unlocking(model.unlock(other, QStringLiteral("1234")));
+  ASSERT_TRUE(fakes::spinUntil([&] { return attaching->entered(); }));
+  platform.sleepWatcher().announceSleep();
+  fakes::drainEvents();
+  EXPECT_TRUE(platform.sleepWatcher().held()) << "sleep went on while a vault was being unlocked";
+  attaching->release();
+  EXPECT_TRUE(unlocking.result());
+  ASSERT_TRUE(fakes::spinUntil([&] { return !platform.sleepWatcher().held(); }));
+  EXPECT_FALSE(unlocked());
+  EXPECT_FALSE(platform.tool().isAttached(other.path));
+  EXPECT_NE(model.alert(), TextKey::busy);
+
+  platform.sleepWatcher().announceWake();
+  ASSERT_TRUE(fakes::spinUntil([&] { return !model.busy(); }));
+  unlockVault();
+  const auto detaching = platform.tool().holdNext("detach");
+  fakes::Running locking(model.lockAll());  // from the tray, say
+  ASSERT_TRUE(fakes::spinUntil([&] { return detaching->entered(); }));
+  platform.sleepWatcher().announceSleep();
+  fakes::drainEvents();
+  EXPECT_TRUE(platform.sleepWatcher().held()) << "sleep went on while a lock-all ran";
+  detaching->release();
+  EXPECT_TRUE(locking.result());
+  ASSERT_TRUE(fakes::spinUntil([&] { return !platform.sleepWatcher().held(); }));
+  EXPECT_FALSE(unlocked());
+  EXPECT_NE(model.alert(), TextKey::busy);
+}
+
 TEST_F(MonitoringTest, AWakeDuringTheSleepLockKeepsTheHoldForTheNextSleep) {
   startMonitored(5, true);
   const auto gate = platform.tool().holdNext("detach");

@@ -116,6 +116,9 @@ QCoro::Task<> AppModel::handleWillSleep() {
   if (!preferences().lockOnSleep) co_return;
   const std::uint64_t wakeCount = wakeCount_;
   restriction_->endSessions();
+  // A vault operation running now would make the lock refuse at once and let sleep go on with
+  // vaults open: the hold waits for it, as far as the system's delay allows.
+  while (busy()) co_await nextSignal(this, &AppModel::busyChanged);
   co_await nested(this, lockForAbsence());
   // Lets the pending sleep go on. After a wake meanwhile, the hold belongs to the next sleep.
   if (wakeCount_ == wakeCount) platform_.sleepWatcher->releaseSleep();
