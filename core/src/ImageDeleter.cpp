@@ -4,6 +4,7 @@
 #include "LockCore/ImageInfo.h"
 #include "LockCore/VaultError.h"
 #include "OpenedFolder.h"
+#include "TessaryBase/SharedFolder.h"
 #include "TessaryBase/SystemError.h"
 
 #include <fcntl.h>
@@ -28,16 +29,6 @@ struct stat statusOf(const UniqueFd& fd) {
   return status;
 }
 
-// Whether another user can rename or remove the folder's entries: its owner, unless that is the
-// user or root, and whoever its group or other write bit lets in. In a sticky folder only an
-// entry's owner and the folder's can, so the user's own image is safe there.
-bool othersCanChange(const struct stat& folder, const struct stat& image) {
-  const uid_t user = ::geteuid();
-  if (folder.st_uid != user && folder.st_uid != 0) return true;
-  if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
-  return (folder.st_mode & S_ISVTX) == 0 || image.st_uid != user;
-}
-
 // The path by which a child process reaches the open folder itself, whatever its name is now.
 ImagePath descriptorPath(const UniqueFd& fd) {
   return ImagePath("/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd.get()));
@@ -57,7 +48,7 @@ void checkRegisteredLink(const std::string& path) {
   if (::lstat(link.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return;
   struct stat folder {};
   if (::stat(link.parent_path().c_str(), &folder) != 0) throwErrno(errno);
-  if (othersCanChange(folder, entry)) throw VaultError(VaultError::sharedFolder);
+  if (tessarybase::othersCanChangeEntries(folder, entry.st_uid)) throw VaultError(VaultError::sharedFolder);
 }
 
 // The link a vault was registered through goes once it leads nowhere, as when it led to the
@@ -80,7 +71,8 @@ void ImageDeleter::erase(const ImagePath& path) const {
   if (!ImageInfo::matching(path, service_.attachments()).empty()) service_.lock(path);
   checkRegisteredLink(path.value());
   const detail::OpenedFolder image = detail::openResolved(path.value());
-  if (othersCanChange(statusOf(image.parent), statusOf(image.folder))) throw VaultError(VaultError::sharedFolder);
+  if (tessarybase::othersCanChangeEntries(statusOf(image.parent), statusOf(image.folder).st_uid))
+    throw VaultError(VaultError::sharedFolder);
 
   // From here on the image is the open folder, whatever its name leads to meanwhile.
   const ImagePath opened = descriptorPath(image.folder);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
@@ -165,6 +166,45 @@ TEST_F(DiskImageTest, CreateRefusesAnExistingPathAndLeavesItAlone) {
   EXPECT_EQ(readFile(file), "a file");
   EXPECT_FALSE(std::filesystem::exists(sandbox().root() / "nowhere"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+// A half-made image is removed by name, so no image is made where another user could swap that
+// name for another of the user's folders.
+TEST_F(DiskImageTest, CreateOnlyWhereNoOtherUserCanRenameTheImage) {
+  struct Row {
+    const char* name;
+    std::filesystem::perms mode;
+    uid_t owner;
+    bool made;
+  };
+  using std::filesystem::perms;
+  const uid_t user = geteuid();
+  const Row rows[] = {
+      {"private", perms::owner_all, user, true},
+      {"readable", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
+       user, true},
+      {"sticky", perms::all | perms::sticky_bit, user, true},
+      {"everyones", perms::all, user, false},
+      {"groups", perms::owner_all | perms::group_all, user, false},
+      {"anothers", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
+       4321, false},
+  };
+  for (const Row& row : rows) {
+    if (row.owner != user && user != 0) continue;  // only root can give a folder away
+    const std::filesystem::path folder = sandbox().root() / row.name;
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, row.mode);
+    ASSERT_EQ(chown(folder.c_str(), row.owner, static_cast<gid_t>(-1)), 0) << row.name;
+
+    const ToolRun run = create((folder / "Vault.sparsebundle").string(), "Vault", "Password1");
+
+    EXPECT_EQ(run.status == 0, row.made) << row.name << ": " << run.errors;
+    if (!row.made) {
+      EXPECT_THAT(run.errors, HasSubstr("another user can change")) << row.name;
+      EXPECT_TRUE(isOneLine(run.errors)) << run.errors;
+      EXPECT_TRUE(std::filesystem::is_empty(folder)) << row.name;
+    }
+  }
 }
 
 TEST_F(DiskImageTest, CreateInAMissingFolderFails) {

@@ -4,6 +4,7 @@
 #include "TessaryBase/FileSync.h"
 #include "TessaryBase/PropertyList.h"
 #include "TessaryBase/RegularFile.h"
+#include "TessaryBase/SharedFolder.h"
 #include "TessaryBase/UniqueFd.h"
 #include "TessaryBase/Utf8.h"
 #include "TessaryBase/WriteAll.h"
@@ -48,6 +49,16 @@ void makeFolder(const std::filesystem::path& folder) {
     const int error = errno;
     if (error == EEXIST) throw ToolError({"something already exists at ", quotedPath(folder)});
     throwSystemError({"cannot create ", quotedPath(folder)}, error);
+  }
+}
+
+// A half-made image is removed by its name. Where another user can rename the folder's entries,
+// that name could meanwhile lead to another of the user's folders, which would then be removed.
+void refuseSharedFolder(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) throwSystemError({"cannot examine ", quotedPath(folder)}, errno);
+  if (tessarybase::othersCanChangeEntries(status, ::geteuid())) {
+    throw ToolError({"another user can change ", quotedPath(folder), ", so no image is made there"});
   }
 }
 
@@ -156,6 +167,7 @@ Image Image::create(const std::string& path, const std::string& volumeName, std:
   const std::filesystem::path parent = std::filesystem::canonical(
       requested.has_parent_path() ? requested.parent_path() : std::filesystem::path("."), error);
   if (error) throw ToolError({"cannot use the folder of ", quotedPath(path), ": ", error.message()});
+  refuseSharedFolder(parent);
   Image image(parent / requested.filename(), volumeName);
 
   makeFolder(image.folder_);
