@@ -50,6 +50,9 @@ std::vector<Scene> makeScenes() {
       {.name = QStringLiteral("alert"),
        .setup = {},
        .present = [](SceneStage& s) { s.model.setAlert(TextKey::operationFailed); }},
+      {.name = QStringLiteral("alert-shared-folder"),
+       .setup = {},
+       .present = [](SceneStage& s) { s.model.setAlert(TextKey::createSharedFolder); }},
       {.name = QStringLiteral("alert-holders"),
        .setup = {},
        .present =

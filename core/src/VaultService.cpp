@@ -4,9 +4,13 @@
 #include "TessaryBase/SecretBuffer.h"
 #include "LockCore/VaultError.h"
 #include "TessaryBase/PropertyList.h"
+#include "TessaryBase/SharedFolder.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -132,6 +136,12 @@ void VaultService::create(const ImagePath& image, const std::string& volumeName,
   // Even a dangling symbolic link counts: the tool must never create through one.
   std::error_code error;
   if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) fail(VaultError::alreadyExists);
+  // The tool refuses such a folder too; saying so here lets the user be told why.
+  struct stat folder {};
+  if (::stat(std::filesystem::path(path).parent_path().c_str(), &folder) == 0 &&
+      tessarybase::othersCanChangeEntries(folder, ::geteuid())) {
+    fail(VaultError::sharedFolder);
+  }
 
   command({"create", "-size", std::to_string(capacityGB) + "g", "-type", "SPARSEBUNDLE", "-fs", "APFS", "-volname",
            volumeName, "-encryption", "AES-256", "-stdinpass", path},

@@ -40,7 +40,7 @@ std::string describe(TextKey key, Language language) {
 }
 
 TEST(TextKeyTest, RawValuesAreTheCaseNamesAndReadBack) {
-  EXPECT_EQ(kAllTextKeys.size(), 147u);
+  EXPECT_EQ(kAllTextKeys.size(), 148u);
   EXPECT_EQ(rawValue(TextKey::overview), "overview");
   EXPECT_EQ(rawValue(TextKey::passwordRetryLater), "passwordRetryLater");
   EXPECT_EQ(rawValue(TextKey::preview), "preview");

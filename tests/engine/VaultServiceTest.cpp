@@ -274,6 +274,24 @@ TEST_F(VaultServiceTest, CreateNeverRunsOverSomethingThatExists) {
   EXPECT_TRUE(runner->runs().empty());
 }
 
+TEST_F(VaultServiceTest, CreateRefusesAFolderWhereOthersCouldSwapTheImageBeforeAnyRun) {
+  const std::filesystem::path shared = folder / "shared";
+  const std::filesystem::path sticky = folder / "sticky";
+  for (const auto& created : {shared, sticky}) std::filesystem::create_directory(created);
+  std::filesystem::permissions(shared, std::filesystem::perms::all);
+  std::filesystem::permissions(sticky, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+
+  EXPECT_EQ(
+      vaultErrorOf([&] { service.create(ImagePath(shared / "V.sparsebundle"), "V", 1, "1", PasswordKind::digits); }),
+      VaultError(VaultError::sharedFolder));
+  EXPECT_TRUE(runner->runs().empty());
+
+  // Only the user and the folder's owner may rename the user's own entries in a sticky folder.
+  runner->answer(0).answer(0, encrypted(true));
+  service.create(ImagePath(sticky / "V.sparsebundle"), "V", 1, "1", PasswordKind::digits);
+  EXPECT_EQ(runner->runs().size(), 2U);
+}
+
 TEST_F(VaultServiceTest, CreateFailsWithTheToolOrTheEncryptionCheck) {
   runner->answer(5);
   EXPECT_EQ(vaultErrorOf([&] { service.create(ImagePath(image), "V", 1, "1", PasswordKind::digits); }),

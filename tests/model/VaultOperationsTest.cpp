@@ -304,6 +304,23 @@ TEST_F(VaultOperationsTest, DeleteFailuresKeepTheRecordAndTheFiles) {
   EXPECT_TRUE(fs::exists(ordinary + "/precious.txt"));
 }
 
+TEST_F(VaultOperationsTest, NoVaultIsCreatedInAFolderOthersCanChangeAndTheAlertSaysWhy) {
+  const fs::path shared = folder.path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  AppModel& model = start();
+
+  EXPECT_FALSE(
+      fakes::finish(model.createVault(QString::fromStdString(shared / "Docs.sparsebundle"), QStringLiteral("Docs"), 1,
+                                      QStringLiteral("1234"), PasswordKind::digits)));
+
+  EXPECT_EQ(model.alert(), TextKey::createSharedFolder);
+  EXPECT_TRUE(model.preferences().vaults.empty());
+  EXPECT_EQ(platform.tool().count("create"), 0);
+  EXPECT_TRUE(fs::is_empty(shared));
+  EXPECT_FALSE(model.busy());
+}
+
 TEST_F(VaultOperationsTest, AnImageInAFolderOthersCanChangeIsNotDeletedAndTheAlertSaysWhy) {
   const fs::path shared = folder.path() / "shared";
   fs::create_directory(shared);

@@ -42,15 +42,15 @@ void forget(Preferences& preferences, const Vault& vault) {
   std::erase_if(preferences.vaults, [&](const Vault& registered) { return registered.id == vault.id; });
 }
 
-// A refusal to delete from a folder other users can change says so; anything else is a failure.
-TextKey deletionFailure(const std::exception_ptr& error) {
+// A refusal to work in a folder other users can change says so; anything else is a failure.
+TextKey sharedFolderOr(const std::exception_ptr& error, TextKey sharedFolder, TextKey otherwise) {
   try {
     std::rethrow_exception(error);
   } catch (const lockcore::VaultError& vaultError) {
-    if (vaultError.code() == lockcore::VaultError::sharedFolder) return TextKey::deleteSharedFolder;
+    if (vaultError.code() == lockcore::VaultError::sharedFolder) return sharedFolder;
   } catch (...) {
   }
-  return TextKey::deleteFailed;
+  return otherwise;
 }
 
 // A wrong password and a vault whose image is gone say so; anything else is a failure.
@@ -157,12 +157,19 @@ QCoro::Task<bool> AppModel::createVault(QString containerPath, QString name, int
   const auto create = [service = service_, path, volumeName, capacityGB, secret, kind] {
     service.create(ImagePath(path), volumeName, capacityGB, secretView(secret), kind);
   };
-  const bool created = co_await succeedsOnWorker(this, tessaryVault, "creating", path, create);
+  std::optional<TextKey> failure;
+  try {
+    co_await onWorker(this, create);
+  } catch (...) {
+    logFailure(tessaryVault, QStringLiteral("creating %1").arg(containerPath), std::current_exception());
+    failure = sharedFolderOr(std::current_exception(), TextKey::createSharedFolder, TextKey::operationFailed);
+  }
+  const bool created = !failure;
   if (created) {
     settings_->updatePreferences(
         [&](Preferences& preferences) { preferences.vaults.push_back(Vault::make(volumeName, path, kind)); });
   } else {
-    setAlert(TextKey::operationFailed);
+    setAlert(*failure);
   }
   co_await nested(this, refresh());
   busy_.set(false);
@@ -274,7 +281,7 @@ QCoro::Task<> AppModel::deleteVault(Vault vault) {
   } catch (...) {
     logFailure(tessaryVault, QStringLiteral("deleting %1").arg(QString::fromStdString(vault.path)),
                std::current_exception());
-    failure = deletionFailure(std::current_exception());
+    failure = sharedFolderOr(std::current_exception(), TextKey::deleteSharedFolder, TextKey::deleteFailed);
   }
   if (!failure) {
     settings_->updatePreferences([&](Preferences& preferences) { forget(preferences, vault); });

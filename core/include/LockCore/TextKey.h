@@ -146,6 +146,7 @@ namespace lockcore {
   X(menuShow) \
   X(preview) \
   X(deleteSharedFolder) \
+  X(createSharedFolder) \
   X(screenLock) \
   X(startup) \
   X(startAtLogin) \
