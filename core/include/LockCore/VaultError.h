@@ -9,8 +9,9 @@ namespace lockcore {
 class VaultError : public std::exception {
 public:
   // sharedFolder: another user can change the folder holding the image, so what is there can
-  // be swapped under a deletion, or under the clean-up of a creation that failed. wrongPassword: the tool said the password does not open the
-  // image (its exit status kWrongPasswordStatus).
+  // be swapped under a deletion, or under the clean-up of a creation that failed.
+  // wrongPassword: the tool said the password does not open the image (its exit status
+  // kWrongPasswordStatus).
   enum Code {
     commandFailed,
     invalidInput,
