@@ -97,6 +97,15 @@ bool lastNameRulesOut(const ImagePath& path, std::span<const Attachment> attachm
   return ::lstat(path.value().c_str(), &status) != 0 || !S_ISLNK(status.st_mode);
 }
 
+// Canonically equivalent spellings name one image, as a name typed either way means the same
+// folder; but a filesystem here may hold both spellings as two folders, and those are two images.
+bool areTwoExistingFolders(const ImagePath& first, const ImagePath& second) {
+  struct stat one {};
+  struct stat other {};
+  return ::stat(first.value().c_str(), &one) == 0 && ::stat(second.value().c_str(), &other) == 0 &&
+         (one.st_dev != other.st_dev || one.st_ino != other.st_ino);
+}
+
 }  // namespace
 
 std::vector<Attachment> ImageInfo::parse(std::span<const std::uint8_t> output) {
@@ -111,10 +120,13 @@ std::vector<Attachment> ImageInfo::parse(std::span<const std::uint8_t> output) {
 
 std::vector<Attachment> ImageInfo::matching(const ImagePath& path, std::span<const Attachment> attachments) {
   if (attachments.empty() || lastNameRulesOut(path, attachments)) return {};
-  const std::string wanted = comparisonForm(canonical(path).value());
+  const ImagePath resolved = canonical(path);
+  const std::string wanted = comparisonForm(resolved.value());
   std::vector<Attachment> matches;
-  std::ranges::copy_if(attachments, std::back_inserter(matches), [&wanted](const Attachment& attachment) {
-    return comparisonForm(attachment.imagePath.value()) == wanted;
+  std::ranges::copy_if(attachments, std::back_inserter(matches), [&](const Attachment& attachment) {
+    if (attachment.imagePath == resolved) return true;
+    return comparisonForm(attachment.imagePath.value()) == wanted &&
+           !areTwoExistingFolders(attachment.imagePath, resolved);
   });
   return matches;
 }

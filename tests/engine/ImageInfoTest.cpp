@@ -294,6 +294,18 @@ TEST_F(Canonical, MatchingFindsAnImageByAnyNameOfIt) {
   EXPECT_TRUE(ImageInfo::matching(ImagePath(at("vaults/A.sparsebundle")), {}).empty());
 }
 
+TEST_F(Canonical, MatchingKeepsApartTwoFoldersWhoseNamesAreCanonicallyEquivalent) {
+  const std::string precomposed = at("vaults/caf\u00e9.sparsebundle");
+  const std::string decomposed = at("vaults/cafe\u0301.sparsebundle");
+  fs::create_directory(precomposed);
+  const std::vector<Attachment> attachments{attachmentOf(precomposed, {"/dev/disk4"}, {})};
+  EXPECT_EQ(ImageInfo::matching(ImagePath(decomposed), attachments).size(), 1U) << "one folder, spelled either way";
+
+  fs::create_directory(decomposed);
+  EXPECT_TRUE(ImageInfo::matching(ImagePath(decomposed), attachments).empty());
+  EXPECT_EQ(ImageInfo::matching(ImagePath(precomposed), attachments).size(), 1U);
+}
+
 TEST(ImageInfoMatching, ComparesCanonicallyEquivalentNamesAsEqual) {
   struct Case {
     std::string listed;

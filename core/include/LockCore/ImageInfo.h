@@ -17,7 +17,8 @@ struct ImageInfo {
   // A structural fault anywhere: VaultError::invalidResponse, and no partial list.
   static std::vector<Attachment> parse(std::span<const std::uint8_t> output);
 
-  // The attachments whose image path equals the canonical form of path (after NFC), in order.
+  // The attachments whose image path equals the canonical form of path (after NFC), in order;
+  // two spellings that lead to two existing folders stay apart.
   static std::vector<Attachment> matching(const tessarybase::ImagePath& path, std::span<const Attachment> attachments);
 
   // Absolute, "." and ".." folded, symbolic links resolved along the existing part, no
