@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace lockcore {
 
@@ -65,6 +67,17 @@ void removeDanglingLink(const std::string& path) {
   if (::unlinkat(parent.get(), name.c_str(), 0) != 0) throwErrno(errno);
 }
 
+// Whether an attachment serves the open folder under another name, as through a bind mount of a
+// folder above it. Its image must not go while it is mounted.
+bool isAttachedUnderAnotherName(const UniqueFd& folder, const std::vector<Attachment>& attachments) {
+  const struct stat image = statusOf(folder);
+  return std::ranges::any_of(attachments, [&image](const Attachment& attachment) {
+    struct stat status {};
+    return ::stat(attachment.imagePath.value().c_str(), &status) == 0 && status.st_dev == image.st_dev &&
+           status.st_ino == image.st_ino;
+  });
+}
+
 }  // namespace
 
 void ImageDeleter::erase(const ImagePath& path) const {
@@ -77,7 +90,10 @@ void ImageDeleter::erase(const ImagePath& path) const {
   // From here on the image is the open folder, whatever its name leads to meanwhile.
   const ImagePath opened = descriptorPath(image.folder);
   service_.checkEncryption(opened);
-  if (!ImageInfo::matching(opened, service_.attachments()).empty()) throw VaultError(VaultError::stillAttached);
+  const std::vector<Attachment> attachments = service_.attachments();
+  if (!ImageInfo::matching(opened, attachments).empty() || isAttachedUnderAnotherName(image.folder, attachments)) {
+    throw VaultError(VaultError::stillAttached);
+  }
   detail::removeContents(image.folder);
   detail::removeEmptyFolder(image.parent, image.name, image.folder);
   removeDanglingLink(path.value());

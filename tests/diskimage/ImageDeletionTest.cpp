@@ -300,5 +300,26 @@ TEST_F(AttachedImageDeletion, AnAttachedImageIsLockedFirstAndOneInUseIsKept) {
   EXPECT_EQ(readFile(busyFolder / "open.txt"), "still being written");
 }
 
+// The same folder reached through a bind mount of a folder above it: the image is mounted under
+// that other name, and deleting it would pull the store from under the mounted vault.
+TEST_F(AttachedImageDeletion, AnImageAttachedUnderAnotherNameIsKept) {
+  if (!hasFuse()) GTEST_SKIP() << fuseMissingReason();
+  const fs::path real = sandbox().root() / "real";
+  const fs::path alias = sandbox().root() / "alias";
+  fs::create_directory(real);
+  fs::create_directory(alias);
+  copyImage(real / "Vault.sparsebundle");
+  if (mount(real.c_str(), alias.c_str(), nullptr, MS_BIND, nullptr) != 0) GTEST_SKIP() << "cannot bind-mount here";
+  service_.unlock(tessarybase::ImagePath((alias / "Vault.sparsebundle").string()), kPassword);
+  writeFile(sandbox().vaults() / "Vault" / "notes.txt", "written in the vault");
+
+  const Outcome outcome = erase(real / "Vault.sparsebundle");
+
+  EXPECT_EQ(outcome.vaultError, VaultError::stillAttached) << outcome.otherError;
+  EXPECT_TRUE(exists(real / "Vault.sparsebundle"));
+  EXPECT_TRUE(isAttached(alias / "Vault.sparsebundle"));
+  EXPECT_EQ(readFile(sandbox().vaults() / "Vault" / "notes.txt"), "written in the vault");
+}
+
 }  // namespace
 }  // namespace tessary::test
