@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace corvina {
 namespace {
 
@@ -49,13 +51,13 @@ protected:
   }
 
   PrivateBus bus_;
-  FakeDesktopService logind_{bus_, QStringLiteral("logind")};
+  std::optional<FakeDesktopService> logind_{std::in_place, bus_, QStringLiteral("logind")};
   QDBusConnection connection_ = bus_.connect();
   LogindSleepWatcher watcher_{connection_, QStringLiteral("Vaults lock first")};
 };
 
 TEST_F(SleepWatcherTest, AnnouncesSleepAndWake) {
-  ASSERT_TRUE(logind_.ready());
+  ASSERT_TRUE(logind_->ready());
   QSignalSpy willSleep(&watcher_, &SleepWatcher::willSleep);
   QSignalSpy didWake(&watcher_, &SleepWatcher::didWake);
 
@@ -69,7 +71,7 @@ TEST_F(SleepWatcherTest, AnnouncesSleepAndWake) {
 }
 
 TEST_F(SleepWatcherTest, HoldsOneDelayInhibitorUntilReleased) {
-  ASSERT_TRUE(logind_.ready());
+  ASSERT_TRUE(logind_->ready());
   watcher_.holdSleep();
   watcher_.holdSleep();  // already on its way: no second inhibitor
   ASSERT_TRUE(QTest::qWaitFor([&] { return watcher_.holdsInhibitor(); }, kPatience));
@@ -90,11 +92,39 @@ TEST_F(SleepWatcherTest, HoldsOneDelayInhibitorUntilReleased) {
 }
 
 TEST_F(SleepWatcherTest, AnInhibitorArrivingAfterTheReleaseIsDropped) {
-  ASSERT_TRUE(logind_.ready());
+  ASSERT_TRUE(logind_->ready());
   watcher_.holdSleep();
   watcher_.releaseSleep();
   ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitCalls().size() == 1; }, kPatience));
   EXPECT_TRUE(QTest::qWaitFor([&] { return heldInhibitors() == 0; }, kPatience));
+  EXPECT_FALSE(watcher_.holdsInhibitor());
+}
+
+TEST_F(SleepWatcherTest, AWantedHoldIsTakenAgainWhenLogindStartsAgain) {
+  ASSERT_TRUE(logind_->ready());
+  watcher_.holdSleep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watcher_.holdsInhibitor(); }, kPatience));
+
+  logind_.reset();
+  logind_.emplace(bus_, QStringLiteral("logind"));
+  ASSERT_TRUE(logind_->ready());
+
+  EXPECT_TRUE(QTest::qWaitFor([&] { return heldInhibitors() == 1; }, kPatience));
+  EXPECT_EQ(inhibitCalls().size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watcher_.holdsInhibitor(); }, kPatience));
+
+  // Released meanwhile, nothing is taken when it starts once more.
+  watcher_.releaseSleep();
+  logind_.reset();
+  logind_.emplace(bus_, QStringLiteral("logind"));
+  ASSERT_TRUE(logind_->ready());
+  // The bus told of the new owner before it answers this; a call the watcher then made comes
+  // before the question below.
+  connection_.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                  QStringLiteral("/org/freedesktop/DBus"),
+                                                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(inhibitCalls().size(), 0);
   EXPECT_FALSE(watcher_.holdsInhibitor());
 }
 

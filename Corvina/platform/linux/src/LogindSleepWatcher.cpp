@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 
 #include <fcntl.h>
@@ -28,6 +29,19 @@ LogindSleepWatcher::LogindSleepWatcher(QDBusConnection systemBus, QString reason
     : SleepWatcher(parent), bus_(std::move(systemBus)), reason_(std::move(reason)) {
   // D-Bus signals connect by signature only.
   bus_.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+  auto* owners = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(owners, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& newOwner) {
+            if (!newOwner.isEmpty()) logindStarted();
+          });
+}
+
+void LogindSleepWatcher::logindStarted() {
+  // A logind that starts after Tessary, or starts again, knows of no hold: the descriptor of an
+  // earlier one holds nothing, and a call to it gets no answer worth waiting for.
+  inhibitor_.reset();
+  requested_ = false;
+  if (wanted_) holdSleep();
 }
 
 void LogindSleepWatcher::prepareForSleep(bool start) {

@@ -12,7 +12,7 @@ namespace corvina {
 // Sleep and wake from systemd-logind's PrepareForSleep signal on the system bus. Holding takes a
 // "delay" sleep inhibitor, whose file descriptor logind watches: closing it lets sleep go on.
 // Without logind (no system bus, or no such service) nothing is announced and holding does
-// nothing; no error is reported.
+// nothing; no error is reported. A hold that is wanted is taken again whenever logind starts.
 class LogindSleepWatcher final : public SleepWatcher {
   Q_OBJECT
 
@@ -30,6 +30,7 @@ private slots:
   void prepareForSleep(bool start);
 
 private:
+  void logindStarted();
   void inhibitorArrived(tessarybase::UniqueFd fd);
 
   QDBusConnection bus_;
