@@ -2,6 +2,7 @@
 // verbs', malformed password input, and paths that are not images.
 
 #include "DiskImageTest.h"
+#include "fixtures/OtherUser.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -173,28 +174,19 @@ TEST_F(DiskImageTest, CreateRefusesAnExistingPathAndLeavesItAlone) {
 TEST_F(DiskImageTest, CreateOnlyWhereNoOtherUserCanRenameTheImage) {
   struct Row {
     const char* name;
-    std::filesystem::perms mode;
+    mode_t mode;
     uid_t owner;
     bool made;
   };
-  using std::filesystem::perms;
   const uid_t user = geteuid();
   const Row rows[] = {
-      {"private", perms::owner_all, user, true},
-      {"readable", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
-       user, true},
-      {"sticky", perms::all | perms::sticky_bit, user, true},
-      {"everyones", perms::all, user, false},
-      {"groups", perms::owner_all | perms::group_all, user, false},
-      {"anothers", perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
-       4321, false},
+      {"private", 0700, user, true},    {"readable", 0755, user, true}, {"sticky", 01777, user, true},
+      {"everyones", 0777, user, false}, {"groups", 0770, user, false},  {"anothers", 0755, kOtherUser, false},
   };
   for (const Row& row : rows) {
-    if (row.owner != user && user != 0) continue;  // only root can give a folder away
+    if (row.owner != user && !canGiveAway()) continue;
     const std::filesystem::path folder = sandbox().root() / row.name;
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, row.mode);
-    ASSERT_EQ(chown(folder.c_str(), row.owner, static_cast<gid_t>(-1)), 0) << row.name;
+    makeFolder(folder, row.mode, row.owner);
 
     const ToolRun run = create((folder / "Vault.sparsebundle").string(), "Vault", "Password1");
 
